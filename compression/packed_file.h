@@ -1,0 +1,41 @@
+#pragma once
+// The packed file in memory: building one from a buffer, checking one, and
+// restoring the original from it. No I/O here; the window and the command
+// line read and write the files.
+#include <cstdint>
+
+#include "common/progress.h"
+
+// Why a packed file is refused; PACKED_OK when it is not.
+enum PackedCheck {
+    PACKED_OK = 0,
+    PACKED_TOO_SHORT,      // fewer than the 12 header bytes
+    PACKED_BAD_SIGNATURE,  // the first four bytes are not 0B 19 12 12
+    PACKED_BAD_CHECKSUM,   // checksum32 of bytes 8.. differs from the field
+    PACKED_ZERO_SIZE,      // original_size is 0
+};
+
+// Capacity a packed file of `size` original bytes may need: header plus the
+// worst-case stream. 0 when that does not fit in 32 bits.
+uint32_t packed_capacity(uint32_t size);
+
+// Packs `size` bytes into `dest` (capacity `dest_cap`, normally
+// packed_capacity(size)): header and stream. Returns the packed file's
+// length, or 0 on failure (empty source, no memory, no room).
+uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
+                     uint32_t dest_cap, ProgressCallback progress);
+
+// Checks header and checksum of a packed file of `file_len` bytes. On
+// PACKED_OK stores the original size in *original_size (when given).
+PackedCheck check_packed(const uint8_t* file, uint32_t file_len,
+                         uint32_t* original_size);
+
+// Restores a packed file that check_packed accepted into `dest`, which
+// holds at least its original size. Returns 1, or 0 when the stream is
+// damaged.
+int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
+                   ProgressCallback progress);
+
+// Reads the little-endian 32-bit word at `p`, and writes one.
+uint32_t read_le32(const uint8_t* p);
+void write_le32(uint8_t* p, uint32_t value);

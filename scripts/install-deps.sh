@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a fresh Debian machine:
+# compilers, cmake, GoogleTest, the MinGW-w64 i686 cross compiler, 32-bit
+# Wine with a virtual display, a CJK font, clang for the fuzzers and the
+# peers of the benchmark. Does nothing when everything is already there.
+set -euo pipefail
+
+packages="build-essential cmake ninja-build pkg-config googletest libgtest-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth
+  x11-apps imagemagick fonts-wqy-microhei locales python3
+  clang libclang-rt-14-dev zlib1g-dev libdeflate-dev"
+
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' ||
+        missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "installing:$missing" >&2
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo_cmd dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo_cmd apt-get update -q >&2
+$sudo_cmd apt-get install -y -q --no-install-recommends $missing >&2
