@@ -1,0 +1,32 @@
+// expand_buffer on arbitrary streams and sizes: whatever the bytes, it
+// answers 0 or 1, never reads past the stream or writes past the size (the
+// buffers are exact, so AddressSanitizer sees one byte too far), and its
+// progress only grows.
+//
+// Input: a little-endian 32-bit word for the size (taken modulo
+// FUZZ_MAX_OUTPUT + 1, so 0 is reachable), then the stream.
+#include <cstddef>
+#include <memory>
+
+#include "compression/decompressor.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
+    if (len < 4 || len - 4 > 0xFFFFFFFFu)
+        return 0;
+    uint32_t size = fuzz_le32(data) % (FUZZ_MAX_OUTPUT + 1);
+    // libFuzzer's copy of the input ends exactly at data + len, so the
+    // stream is as long as it says and not a byte more.
+    const uint8_t* stream = data + 4;
+    uint32_t stream_len = (uint32_t)(len - 4);
+    std::unique_ptr<uint8_t[]> dest(new uint8_t[size ? size : 1]);
+
+    reset_progress();
+    int result = expand_buffer(dest.get(), size, stream, stream_len, record_progress);
+    FUZZ_CHECK(result == 0 || result == 1);
+    if (size == 0)
+        FUZZ_CHECK(result == 0 && g_progress.calls == 0);
+    if (result == 1)
+        check_progress_after_success();
+    return 0;
+}
