@@ -12,28 +12,14 @@
 // p + 1, plus the two bytes that hashing the last covered position reads.
 #include "compression/compressor.h"
 
-#include "common/memory.h"
 #include "compression/bit_writer.h"
 #include "compression/compressor_state.h"
+#include "compression/engine_tables.h"
 #include "compression/format_constants.h"
 #include "compression/match_finder.h"
 #include "compression/token_writer.h"
 
 namespace {
-
-template <typename T>
-bool alloc_table(T** table, uint32_t count) {
-    *table = static_cast<T*>(alloc_zeroed(count * (uint32_t)sizeof(T)));
-    return *table != nullptr;
-}
-
-template <typename T>
-void free_table(T** table) {
-    if (*table) {
-        free_block(*table);
-        *table = nullptr;
-    }
-}
 
 void report_progress(CompressorState* state) {
     if (!state->progress)
