@@ -23,7 +23,10 @@ set -e
 
 echo
 echo "sanitize summary:"
-grep -E 'tests passed|tests failed out of' "$log" | tail -1 | sed 's/^/  /'
+grep -E 'tests passed|tests failed out of' "$log" | tail -1 | sed 's/^/  ctest: /'
+passed=$(grep -h -o '\[  PASSED  \] [0-9]* tests\?' "$details" 2>/dev/null |
+    awk '{s+=$4} END {print s+0}')
+echo "  test cases passed under ASan+UBSan: $passed"
 reports=$(cat "$log" "$details" 2>/dev/null |
     grep -c -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' || true)
 echo "  sanitizer reports: $reports"
