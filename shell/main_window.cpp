@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "compression/file_operation.h"
+#include "shell/busy_state.h"
 #include "shell/controls.h"
 #include "shell/file_fields.h"
 #include "shell/layout.h"
@@ -22,9 +24,20 @@ void on_create(HWND window) {
     build_layout(window);
 }
 
-void follow_standard_checkbox() {
-    LRESULT checked = SendMessageA(standard_checkbox, BM_GETCHECK, 0, 0);
-    EnableWindow(decode_button, checked != BST_UNCHECKED);
+// Runs one file operation on the paths in the two fields. The whole window
+// stays disabled meanwhile: the progress reports dispatch messages, and no
+// click or key may start anything inside the running operation.
+void run_file_command(HWND window, uint32_t mode) {
+    EnableWindow(window, FALSE);
+    char source[FIELD_TEXT_SIZE];
+    char target[FIELD_TEXT_SIZE];
+    std::memset(source, 0, sizeof source);
+    std::memset(target, 0, sizeof target);
+    GetWindowTextA(source_file_edit, source, FIELD_TEXT_SIZE);
+    GetWindowTextA(target_file_edit, target, FIELD_TEXT_SIZE);
+    if (process_file(source, target, mode) == 0)
+        show_failure();
+    EnableWindow(window, TRUE);
 }
 
 // Clicks are told apart by the handle of the sending control (every
@@ -34,7 +47,7 @@ void on_command(HWND window, HWND sender) {
     if (!sender)
         return;
     if (sender == standard_checkbox) {
-        follow_standard_checkbox();
+        decode_follows_checkbox();
         return;
     }
 
@@ -65,11 +78,14 @@ void on_command(HWND window, HWND sender) {
         return;
     }
 
-    // The file commands.
-    if (sender == compress_button)
+    if (sender == compress_button) {
+        run_file_command(window, FILE_MODE_COMPRESS);
         return;
-    if (sender == expand_button)
+    }
+    if (sender == expand_button) {
+        run_file_command(window, FILE_MODE_EXPAND);
         return;
+    }
 }
 
 }  // namespace
