@@ -5,35 +5,21 @@
 // it is at least two bytes longer (it costs a literal for byte p); then the
 // step codes that literal and the later match, otherwise the match at p.
 // Every position a step covers enters the chains after both searches, so
-// the search at p + 1 cannot find p itself. The last four bytes are never
-// searched from; unless a match runs over them they are coded as literals.
+// the search at p + 1 cannot find p itself. No step starts in the last
+// four bytes; unless a match runs over them they are coded as literals.
 //
 // The window runs up to 517 bytes ahead of p: the longest match (514) from
 // p + 1, plus the two bytes that hashing the last covered position reads.
 #include "compression/compressor.h"
 
-#include "common/memory.h"
 #include "compression/bit_writer.h"
 #include "compression/compressor_state.h"
+#include "compression/engine_tables.h"
 #include "compression/format_constants.h"
 #include "compression/match_finder.h"
 #include "compression/token_writer.h"
 
 namespace {
-
-template <typename T>
-bool alloc_table(T** table, uint32_t count) {
-    *table = static_cast<T*>(alloc_zeroed(count * (uint32_t)sizeof(T)));
-    return *table != nullptr;
-}
-
-template <typename T>
-void free_table(T** table) {
-    if (*table) {
-        free_block(*table);
-        *table = nullptr;
-    }
-}
 
 void report_progress(CompressorState* state) {
     if (!state->progress)

@@ -13,26 +13,12 @@
 // does not have, or a match that would run past `size`, writes nothing.
 #include "compression/decompressor.h"
 
-#include "common/memory.h"
 #include "compression/decompressor_state.h"
+#include "compression/engine_tables.h"
 #include "compression/format_constants.h"
 #include "compression/token_reader.h"
 
 namespace {
-
-template <typename T>
-bool alloc_table(T** table, uint32_t count) {
-    *table = static_cast<T*>(alloc_zeroed(count * (uint32_t)sizeof(T)));
-    return *table != nullptr;
-}
-
-template <typename T>
-void free_table(T** table) {
-    if (*table) {
-        free_block(*table);
-        *table = nullptr;
-    }
-}
 
 void flush_window(DecompressorState* state) {
     while (state->flushed < state->decoded) {

@@ -88,7 +88,7 @@ Match find_match(const CompressorState* state, uint32_t p, uint32_t at_least) {
          node != nullptr && best < MAX_MATCH; node = node->next) {
         const uint32_t q = node->position;
         // A candidate that differs at the best length cannot beat it.
-        if (best > 0 && p + best < state->size &&
+        if (best > 0 && best < state->size - p &&
             window_byte(state, q + best) != window_byte(state, p + best))
             continue;
         // The comparison may run on into p itself: a run matches at distance 1.
@@ -97,7 +97,7 @@ Match find_match(const CompressorState* state, uint32_t p, uint32_t at_least) {
             if (window_byte(state, q + i) != window_byte(state, p + i))
                 break;
             i++;
-            if (p + i >= state->size)
+            if (i >= state->size - p)  // p + i would reach the end of the source
                 break;
         }
         // Only a strictly longer candidate wins, so among equals the newest does.

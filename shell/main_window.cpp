@@ -9,6 +9,7 @@
 #include "shell/controls.h"
 #include "shell/file_fields.h"
 #include "shell/layout.h"
+#include "tools/text_commands.h"
 
 static_assert(sizeof(WNDCLASSEXA) == 48, "the class record is the full WNDCLASSEXA");
 
@@ -51,14 +52,22 @@ void on_command(HWND window, HWND sender) {
     }
 
     // The text tools: MD5, Base64 and the colour dialog.
-    if (sender == md5_button)
+    if (sender == md5_button) {
+        show_md5_of_input();
         return;
-    if (sender == encode_button)
+    }
+    if (sender == encode_button) {
+        base64_convert(1);
         return;
-    if (sender == decode_button)
+    }
+    if (sender == decode_button) {
+        base64_convert(0);
         return;
-    if (sender == pick_colour_button)
+    }
+    if (sender == pick_colour_button) {
+        pick_colour(window);
         return;
+    }
 
     if (sender == source_browse_button) {
         browse_into_field(source_file_edit, window, false);
@@ -77,14 +86,6 @@ void on_command(HWND window, HWND sender) {
         run_file_command(window, FILE_MODE_EXPAND);
         return;
     }
-}
-
-// Colours of the colour code field, the key capture field and info_label.
-// Returns a brush, or null to leave the control to the default handling.
-HBRUSH colours_of_static(HDC device, HWND control) {
-    (void)device;
-    (void)control;
-    return nullptr;
 }
 
 }  // namespace
@@ -128,7 +129,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wParam, LPAR
         on_command(window, (HWND)lParam);
         break;
     case WM_CTLCOLORSTATIC: {
-        HBRUSH brush = colours_of_static((HDC)wParam, (HWND)lParam);
+        // Colours of the colour code field, the key capture field and
+        // info_label; the rest are left to the default handling.
+        HBRUSH brush = static_control_colours((HDC)wParam, (HWND)lParam);
         if (brush)
             return (LRESULT)brush;
         break;
