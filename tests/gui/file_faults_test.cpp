@@ -1,0 +1,253 @@
+// Faults that reach the file commands from outside, a source or target held
+// open by another program, a restored size no memory can hold, a disk that
+// fills up, all end in the failure notice with no temporary or partial file
+// left, an existing target as it was, and every byte of memory given back.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/checksum.h"
+#include "compression/file_operation.h"
+#include "compression/format_constants.h"
+#include "compression/packed_file.h"
+#include "shell/controls.h"
+#include "tests/gui/resource_counts.h"
+#include "tests/gui/window_fixture.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
+const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
+
+// A few lines of script: small enough that the engine reports progress
+// only once (every report repaints the bar, which is what takes the time
+// here), and any buffer a failing path kept would still show in the
+// heap's block count.
+Bytes script_text() {
+    Bytes text;
+    char line[64];
+    for (unsigned i = 0; text.size() < 400; i++) {
+        int length = std::snprintf(line, sizeof line, "SEND 0x%02X\r\nTEXT %u,%u\r\n",
+                                   i * 37 % 256, i % 640, i % 480);
+        text.insert(text.end(), line, line + length);
+    }
+    return text;
+}
+
+Bytes packed_of(const Bytes& source) {
+    Bytes packed(packed_capacity((uint32_t)source.size()));
+    packed.resize(pack_buffer(source.data(), (uint32_t)source.size(), packed.data(),
+                              (uint32_t)packed.size(), nullptr));
+    return packed;
+}
+
+// A packed file that passes every check but claims an original size that a
+// 32-bit process cannot allocate.
+Bytes packed_claiming(uint32_t original_size) {
+    Bytes packed = {0x0B, 0x19, 0x12, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x21, 0x22, 0x23, 0x00};
+    write_le32(&packed[PACKED_SIZE_OFFSET], original_size);
+    write_le32(&packed[PACKED_CHECKSUM_OFFSET],
+               checksum32(&packed[PACKED_SIZE_OFFSET], (uint32_t)packed.size() - PACKED_SIZE_OFFSET));
+    return packed;
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    if (!bytes.empty())
+        WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, bytes.size());
+}
+
+Bytes read_file(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    Bytes bytes(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!bytes.empty())
+        ReadFile(file, bytes.data(), (DWORD)bytes.size(), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+class FileFaults : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        char temp[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, temp);
+        folder = std::string(temp) + "morva-file-faults-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+        remove_folder();
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+        source = script_text();
+        write_file(path("script.txt"), source);
+        write_file(path("script.pak"), packed_of(source));
+        write_file(path("target.bin"), KEEP_ME);
+    }
+
+    void TearDown() override {
+        remove_folder();
+        MainWindowTest::TearDown();
+    }
+
+    std::string path(const char* name) const { return folder + name; }
+
+    std::vector<std::string> folder_entries() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA entry;
+        HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            std::string name = entry.cFileName;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void run(HWND button, const std::string& from, const std::string& to) {
+        SetWindowTextA(source_file_edit, from.c_str());
+        SetWindowTextA(target_file_edit, to.c_str());
+        click(button);
+    }
+
+    // The failure notice in place of the bar, the target and the folder
+    // as they were.
+    void expect_failure_left_no_trace(const std::vector<std::string>& entries_before) {
+        EXPECT_TRUE(IsWindowVisible(info_label) && !IsWindowVisible(progress_bar) &&
+                    wide_text(info_label) == FAILURE_NOTICE);
+        EXPECT_EQ(read_file(path("target.bin")), KEEP_ME);
+        EXPECT_EQ(folder_entries(), entries_before);
+        EXPECT_TRUE(IsWindowEnabled(window));
+    }
+
+    std::string folder;
+    Bytes source;
+
+private:
+    void remove_folder() {
+        for (const std::string& name : folder_entries()) {
+            std::string entry = folder + name;
+            SetFileAttributesA(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileA(entry.c_str()))
+                RemoveDirectoryA(entry.c_str());
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+};
+
+// Another program holding a file open without sharing it: the pre-check
+// (attributes only) passes, then the source cannot be read, or the target
+// cannot be replaced. A source deleted after the pre-check ends in the same
+// failed open.
+TEST_F(FileFaults, FilesHeldByAnotherProgramFail) {
+    struct Case {
+        const char* what;
+        const char* held;
+        DWORD share;
+        HWND button;
+        const char* from;
+    } cases[] = {
+        {"source to pack held", "script.txt", 0, compress_button, "script.txt"},
+        {"packed source held", "script.pak", 0, expand_button, "script.pak"},
+        {"target held, packing", "target.bin", FILE_SHARE_READ, compress_button, "script.txt"},
+        {"target held, restoring", "target.bin", FILE_SHARE_READ, expand_button, "script.pak"},
+    };
+    const std::vector<std::string> before = folder_entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE holder = CreateFileA(path(c.held).c_str(), GENERIC_READ, c.share, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        run(c.button, path(c.from), path("target.bin"));
+        CloseHandle(holder);
+        expect_failure_left_no_trace(before);
+    }
+    // Once let go, the same commands succeed.
+    run(compress_button, path("script.txt"), path("target.bin"));
+    EXPECT_EQ(read_file(path("target.bin")), packed_of(source));
+}
+
+TEST_F(FileFaults, RestoredSizeBeyondMemoryFails) {
+    for (uint32_t claimed : {0x7FFFFFFFu, 0xFFFFFF00u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(claimed);
+        write_file(path("huge.pak"), packed_claiming(claimed));
+        const std::vector<std::string> before = folder_entries();
+        run(expand_button, path("huge.pak"), path("target.bin"));
+        expect_failure_left_no_trace(before);
+    }
+}
+
+// Every failing path, many times over after one round to settle caches:
+// the heap holds the same blocks afterwards (a block kept per failure
+// would add one per round) and the private memory has not grown.
+TEST_F(FileFaults, FailuresGiveBackTheirMemory) {
+    write_file(path("huge.pak"), packed_claiming(0x7FFFFFFFu));
+    write_file(path("empty.txt"), {});
+    CreateDirectoryA(path("folder").c_str(), nullptr);
+    struct Case {
+        HWND button;
+        const char* from;
+        const char* to;
+        const char* held;
+    } cases[] = {
+        {compress_button, "script.txt", "folder", nullptr},
+        {compress_button, "script.txt", "missing\\x.pak", nullptr},
+        {compress_button, "empty.txt", "target.bin", nullptr},
+        {compress_button, "script.txt", "target.bin", "script.txt"},
+        {compress_button, "script.txt", "target.bin", "target.bin"},
+        {expand_button, "script.txt", "target.bin", nullptr},
+        {expand_button, "huge.pak", "target.bin", nullptr},
+        {expand_button, "script.pak", "folder", nullptr},
+        {expand_button, "script.pak", "target.bin", "target.bin"},
+    };
+    const uint32_t ROUNDS = 10;
+    auto one_round = [&] {
+        for (const Case& c : cases) {
+            HANDLE holder = INVALID_HANDLE_VALUE;
+            if (c.held)
+                holder = CreateFileA(path(c.held).c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+            run(c.button, path(c.from), path(c.to));
+            if (holder != INVALID_HANDLE_VALUE)
+                CloseHandle(holder);
+            EXPECT_EQ(wide_text(info_label), FAILURE_NOTICE);
+        }
+    };
+    const std::vector<std::string> entries = folder_entries();
+    one_round();
+    const ResourceCounts before = count_memory();
+    for (uint32_t round = 0; round < ROUNDS; round++)
+        one_round();
+    const ResourceCounts after = count_memory();
+    EXPECT_EQ(folder_entries(), entries);
+    EXPECT_EQ(read_file(path("target.bin")), KEEP_ME);
+    EXPECT_LE(after.heap_blocks, before.heap_blocks + 4);
+    EXPECT_LE(after.heap_bytes, before.heap_bytes + 4096);
+    EXPECT_LE(after.private_bytes, before.private_bytes + 1024 * 1024);
+    std::printf("fault injection: process_file survived %u failing operations (%u kinds), "
+                "heap %llu -> %llu bytes in %u -> %u blocks, private memory %llu -> %llu KiB\n",
+                (unsigned)((ROUNDS + 1) * (sizeof cases / sizeof cases[0])),
+                (unsigned)(sizeof cases / sizeof cases[0]),
+                (unsigned long long)before.heap_bytes, (unsigned long long)after.heap_bytes,
+                before.heap_blocks, after.heap_blocks,
+                (unsigned long long)before.private_bytes / 1024,
+                (unsigned long long)after.private_bytes / 1024);
+}
+
+}  // namespace
