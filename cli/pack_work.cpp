@@ -81,12 +81,9 @@ void pack_work(FileJob* job, const RunSettings* settings) {
         fail_job(job, input_name(job->input), CAUSE_EMPTY);
         return;
     }
-    // Above 2 GiB the worst case no longer fits a 32-bit size; the most a
-    // 32-bit size can hold is then room enough for any input that packs at
-    // all. The pages of the buffer that stay unused are never touched.
+    // Room for the worst case (capped at what a 32-bit size holds). Not
+    // zero-filled: the pages the stream never reaches are never touched.
     uint32_t capacity = packed_capacity(input.size);
-    if (capacity == 0)
-        capacity = 0xFFFFFFFFu;
     uint8_t* packed = (uint8_t*)std::malloc(capacity);
     uint32_t packed_size = 0;
     if (packed)
