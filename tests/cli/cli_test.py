@@ -8,8 +8,10 @@ import hashlib
 import os
 import pty
 import random
+import resource
 import select
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -312,6 +314,23 @@ class OutputFailures(CliCase):
         self.expect(result, EXIT_OK)
         self.assertEqual(received, [ABC_PACKED])
         self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+
+    @unittest.skipIf(WINE, "a file size limit is native")
+    def test_a_write_failing_midway_leaves_the_old_file_and_no_temporary(self):
+        # As root no permission makes a write fail; a file size limit does,
+        # after the first 4 KiB have gone out.
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        self.put("random.bin", samples()["random.bin"])
+        self.put("out.pk", b"the old packed file")
+        proc = subprocess.run([PROGRAM, "pack", "random.bin", "-o", "out.pk", "-f"],
+                              cwd=self.dir, capture_output=True, preexec_fn=limit_file_size,
+                              timeout=60)
+        result = Result(proc.returncode, proc.stdout, proc.stderr.decode())
+        self.expect(result, EXIT_FAILED, "morva-pack: out.pk: cannot write (File too large)")
+        self.assertEqual(self.get("out.pk"), b"the old packed file")
+        self.no_temp_files()
 
     @unittest.skipIf(WINE, "permission bits are native")
     def test_a_replaced_file_keeps_its_permissions(self):
