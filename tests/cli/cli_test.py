@@ -183,6 +183,18 @@ class PackAndUnpack(CliCase):
         self.no_temp_files(self.path("packed"))
         self.no_temp_files(self.path("restored"))
 
+    def test_chinese_file_names_keep_their_name_in_a_folder(self):
+        # In code page 936 the second byte of 淺 is 0x5C, a backslash: the
+        # name must still not be cut there.
+        name = "淺水压缩.txt"
+        os.mkdir(self.path("src"))
+        self.put(os.path.join("src", name), b"some text")
+        self.expect(self.run_pack("pack", os.path.join("src", name), "-d", "out"), EXIT_OK)
+        self.assertEqual(os.listdir(self.path("out")), [name])
+        restored = self.run_pack("unpack", os.path.join("out", name), "-c")
+        self.expect(restored, EXIT_OK)
+        self.assertEqual(restored.out, b"some text")
+
     def test_restoring_matches_the_engines_on_a_file_the_engines_packed(self):
         self.put("text.txt", samples()["text.txt"])
         self.reference("pack", "text.txt", "text.pk")
