@@ -566,20 +566,24 @@ class ProgressBar(CliCase):
         self.assertEqual(self.pack_slow_stdin("-q", terminal=True), "")
 
 
-def start_wine():
-    """Starts Wine's server and services once, away from the tests' pipes.
+def keep_wine_running():
+    """Starts Wine's server away from the tests' pipes and keeps it up.
 
-    The first Wine program of a prefix starts wineserver, which would
-    inherit that program's standard output and error and hold them open
-    for seconds after it ends; every capture would wait for it. Started
-    here with its output going nowhere, the server stays up between the
-    tests' runs and each run ends when its program does.
+    The first Wine program of a prefix starts wineserver, which inherits
+    that program's standard output and error and holds them open for
+    seconds after it ends, so every capture would wait for it. A program
+    started here, with its output going nowhere and waiting on its input
+    until the tests end, starts the server and keeps it running; each run
+    of the tests then ends when its program does.
     """
-    subprocess.run(RUNNER + [PROGRAM, "--version"], stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    return subprocess.Popen(RUNNER + [PROGRAM, "md5", "-"], stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":
-    if WINE:
-        start_wine()
-    unittest.main(argv=[sys.argv[0]] + UNITTEST_ARGS, verbosity=1)
+    keeper = keep_wine_running() if WINE else None
+    outcome = unittest.main(argv=[sys.argv[0]] + UNITTEST_ARGS, verbosity=1, exit=False)
+    if keeper:
+        keeper.stdin.close()
+        keeper.wait(60)
+    sys.exit(0 if outcome.result.wasSuccessful() else 1)
