@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""morva-pack meets faults it cannot prevent, a source deleted or turned into a folder between its check and its read, a disk that fills up, a write error that shows only at fsync or close, a rename that fails, a full device, and each ends in exit 1 with one line naming the file and the cause, no temporary file left and an existing output as it was."""
+# Usage: fault_test.py MORVA_PACK IO_FAULTS_LIBRARY [unittest args]
+# The faults come from io_faults.c, preloaded into the program. In the
+# sanitize build the program runs under AddressSanitizer, whose leak check
+# at exit also proves that every failing path freed what it took.
+import os
+import random
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+_args = sys.argv[1:]
+PROGRAM, LIBRARY = os.path.abspath(_args[0]), os.path.abspath(_args[1])
+UNITTEST_ARGS = _args[2:]
+EXIT_FAILED = 1
+OLD_OUTPUT = b"the old output, to be kept"
+SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "runtime error")
+
+
+def sample_text():
+    return b"".join(b"SEND 0x%02X ; line %d of the script\r\n" % (i % 256, i) for i in range(400))
+
+
+def sample_noise():
+    rng = random.Random(17)
+    return bytes(rng.getrandbits(8) for _ in range(50000))
+
+
+class InjectedFaults(unittest.TestCase):
+    survived = 0
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="morva-pack-faults-", dir=os.getcwd())
+        self.put("text.txt", sample_text())
+        self.put("noise.bin", sample_noise())
+        packed = self.run_pack(None, "pack", "text.txt", "-o", "text.pk")
+        self.assertEqual(packed.returncode, 0, packed)
+        self.packed_text = self.get("text.pk")
+        self.put("out", OLD_OUTPUT)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def put(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def get(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def run_pack(self, fault, *args):
+        env = dict(os.environ, LD_PRELOAD=LIBRARY)
+        # A sanitized program wants its runtime first among the libraries;
+        # the preloaded one does without it, so the order does not matter.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                       "verify_asan_link_order=0"]))
+        env.pop("MORVA_IO_FAULT", None)
+        if fault:
+            env["MORVA_IO_FAULT"] = fault
+        return subprocess.run([PROGRAM] + list(args), cwd=self.dir, env=env,
+                              capture_output=True, timeout=120)
+
+    def restore_sources(self):
+        """Puts back the sources that a fault deleted or made a folder of."""
+        for name, data in (("text.txt", sample_text()), ("text.pk", self.packed_text)):
+            if os.path.isdir(self.path(name)):
+                os.rmdir(self.path(name))
+            self.put(name, data)
+
+    def leftovers(self):
+        found = []
+        for folder, _, names in os.walk(self.dir):
+            found += [os.path.join(folder, n) for n in names if ".tmp-" in n]
+        return found
+
+    def expect_failure(self, result, cause):
+        err = result.stderr.decode("utf-8", "replace")
+        self.assertFalse(any(mark in err for mark in SANITIZER_MARKS), err)
+        self.assertEqual(result.returncode, EXIT_FAILED, err)
+        self.assertIn(cause, err)
+        lines = err.splitlines()
+        self.assertTrue(lines and all(line.startswith("morva-pack: ") for line in lines), err)
+        self.assertEqual(self.leftovers(), [])
+        InjectedFaults.survived += 1
+
+    def test_the_library_alone_changes_nothing(self):
+        result = self.run_pack(None, "pack", "noise.bin", "-o", "out", "-f")
+        self.assertEqual(result.returncode, 0, result)
+        result = self.run_pack(None, "unpack", "out", "-o", "back", "-f")
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(self.get("back"), sample_noise())
+
+    def test_each_fault_fails_cleanly_and_keeps_the_old_output(self):
+        cases = [
+            ("source deleted after its check", "vanish:text.txt",
+             ["pack", "text.txt", "-o", "out", "-f"],
+             "morva-pack: text.txt: cannot read (No such file or directory)"),
+            ("packed source deleted after its check", "vanish:text.pk",
+             ["unpack", "text.pk", "-o", "out", "-f"],
+             "morva-pack: text.pk: cannot read (No such file or directory)"),
+            ("source turned into a folder after its check", "folder:text.txt",
+             ["pack", "text.txt", "-o", "out", "-f"],
+             "morva-pack: text.txt: cannot read (Is a directory)"),
+            ("disk fills up after 4 KiB", "full:4096",
+             ["pack", "noise.bin", "-o", "out", "-f"],
+             "morva-pack: out: cannot write (No space left on device)"),
+            ("disk full, restoring", "full:0",
+             ["unpack", "text.pk", "-o", "out", "-f"],
+             "morva-pack: out: cannot write (No space left on device)"),
+            ("fsync fails", "fsync", ["pack", "text.txt", "-o", "out", "-f"],
+             "morva-pack: out: cannot write (Input/output error)"),
+            ("close fails", "close", ["unpack", "text.pk", "-o", "out", "-f"],
+             "morva-pack: out: cannot write (Input/output error)"),
+            ("rename fails", "rename", ["pack", "text.txt", "-o", "out", "-f"],
+             "morva-pack: out: cannot write (Invalid cross-device link)"),
+        ]
+        for what, fault, args, cause in cases:
+            with self.subTest(what):
+                self.expect_failure(self.run_pack(fault, *args), cause)
+                self.assertEqual(self.get("out"), OLD_OUTPUT)
+                self.restore_sources()
+
+    def test_new_outputs_are_not_left_behind(self):
+        # Without -f the output is moved into place by renameat2 without
+        # replacing; a failure there, or a full disk, leaves no file at all.
+        for fault in ("rename", "full:100"):
+            with self.subTest(fault):
+                self.expect_failure(self.run_pack(fault, "pack", "noise.bin", "-o", "new"),
+                                    "morva-pack: new: cannot write")
+                self.assertFalse(os.path.exists(self.path("new")))
+        result = self.run_pack("full:0", "pack", "text.txt", "noise.bin", "-d", "outputs", "-j", "2")
+        self.expect_failure(result, "cannot write (No space left on device)")
+        self.assertEqual(result.stderr.decode().count("\n"), 2, result)
+        self.assertEqual(os.listdir(self.path("outputs")), [])
+
+    def test_a_full_device_is_reported(self):
+        for args in (["pack", "text.txt", "-o", "/dev/full"],
+                     ["unpack", "text.pk", "-o", "/dev/full"]):
+            with self.subTest(args[0]):
+                self.expect_failure(self.run_pack(None, *args),
+                                    "morva-pack: /dev/full: cannot write (No space left on device)")
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
+
+
+if __name__ == "__main__":
+    outcome = unittest.main(argv=[sys.argv[0]] + UNITTEST_ARGS, verbosity=1, exit=False)
+    print("fault injection: morva-pack survived %d injected faults" % InjectedFaults.survived)
+    sys.exit(0 if outcome.result.wasSuccessful() else 1)
