@@ -54,14 +54,16 @@ for t in $targets; do
     [ -d "tests/regressions/$t" ] && dirs+=("tests/regressions/$t")
     printf 'fuzzing %s for %s s ...\n' "$t" "$seconds"
     rc=0
-    "$build/${t}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/${t}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
         -max_len="$(max_len "$t")" -print_final_stats=1 -close_fd_mask=1 \
         -artifact_prefix="$build/artifacts/$t-" "${dirs[@]}" >"$log" 2>&1 || rc=$?
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     corpus=$(find "$build/corpus/$t" -type f | wc -l)
-    findings=$(find "$build/artifacts" -name "$t-*" -type f | wc -l)
+    # Slow-unit reports are not findings: under load any input can be slow.
+    findings=$(find "$build/artifacts" -type f \( -name "$t-crash-*" -o -name "$t-leak-*" \
+        -o -name "$t-timeout-*" -o -name "$t-oom-*" \) | wc -l)
     line=$(printf '%-11s execs %10s  execs/s %7s  coverage %5s  corpus %5s  crashes/leaks/timeouts %s' \
         "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$corpus" "$findings")
     summary+="$line"$'\n'

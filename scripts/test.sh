@@ -25,6 +25,8 @@ step "win32 tests under Wine"
 export WINEPREFIX=$root/build/win32/wineprefix
 trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
 bash scripts/with-display.sh ctest --preset win32 -j "$jobs"
+# The window's soak and fault figures, which ctest keeps in its log.
+grep -h -E '^(soak|fault injection):' build/win32/Testing/Temporary/LastTest.log || true
 
 for extra in tests/sanitize.sh fuzz/run.sh; do
     if [ -f "$extra" ]; then
