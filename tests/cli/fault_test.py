@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""morva-pack meets faults it cannot prevent, a source deleted or turned into a folder between its check and its read, a disk that fills up, a write error that shows only at fsync or close, a rename that fails, a full device, and each ends in exit 1 with one line naming the file and the cause, no temporary file left and an existing output as it was."""
+"""morva-pack meets faults it cannot prevent, a source deleted or turned into a folder between its check and its read, a disk that fills up, a write error that shows only at fsync or close, a rename that fails, a full device, memory it cannot have, and each ends in exit 1 with one line naming the file and the cause, no temporary file left and an existing output as it was."""
 # Usage: fault_test.py MORVA_PACK IO_FAULTS_LIBRARY [unittest args]
 # The faults come from io_faults.c, preloaded into the program. In the
 # sanitize build the program runs under AddressSanitizer, whose leak check
 # at exit also proves that every failing path freed what it took.
 import os
 import random
+import resource
 import shutil
 import stat
 import subprocess
@@ -16,6 +17,8 @@ import unittest
 _args = sys.argv[1:]
 PROGRAM, LIBRARY = os.path.abspath(_args[0]), os.path.abspath(_args[1])
 UNITTEST_ARGS = _args[2:]
+with open(PROGRAM, "rb") as _program:
+    SANITIZED = b"__asan_init" in _program.read()
 EXIT_FAILED = 1
 OLD_OUTPUT = b"the old output, to be kept"
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "runtime error")
@@ -23,6 +26,27 @@ SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "runtime error")
 
 def sample_text():
     return b"".join(b"SEND 0x%02X ; line %d of the script\r\n" % (i % 256, i) for i in range(400))
+
+
+def checksum32(data):
+    """The packed format's checksum: CRC-32, MSB first, polynomial 0x04C10DB7."""
+    table = []
+    for i in range(256):
+        reg = i << 24
+        for _ in range(8):
+            reg = ((reg << 1) ^ 0x04C10DB7) if reg & 0x80000000 else reg << 1
+            reg &= 0xFFFFFFFF
+        table.append(reg)
+    crc = 0
+    for byte in data:
+        crc = ((crc << 8) & 0xFFFFFFFF) ^ table[(crc >> 24) ^ byte]
+    return crc
+
+
+def packed_claiming(original_size):
+    """A packed file that passes every check but claims `original_size`."""
+    body = original_size.to_bytes(4, "little") + bytes.fromhex("21222300")
+    return bytes.fromhex("0B191212") + checksum32(body).to_bytes(4, "little") + body
 
 
 def sample_noise():
@@ -56,7 +80,7 @@ class InjectedFaults(unittest.TestCase):
         with open(self.path(name), "rb") as f:
             return f.read()
 
-    def run_pack(self, fault, *args):
+    def run_pack(self, fault, *args, memory_mb=None):
         env = dict(os.environ, LD_PRELOAD=LIBRARY)
         # A sanitized program wants its runtime first among the libraries;
         # the preloaded one does without it, so the order does not matter.
@@ -65,8 +89,21 @@ class InjectedFaults(unittest.TestCase):
         env.pop("MORVA_IO_FAULT", None)
         if fault:
             env["MORVA_IO_FAULT"] = fault
-        return subprocess.run([PROGRAM] + list(args), cwd=self.dir, env=env,
-                              capture_output=True, timeout=120)
+        limit = None
+        if memory_mb and SANITIZED:
+            # AddressSanitizer reserves far more address space than it
+            # uses, so it is told itself to refuse large blocks.
+            env["ASAN_OPTIONS"] += ":allocator_may_return_null=1:max_allocation_size_mb=%d" % memory_mb
+        elif memory_mb:
+            def limit():
+                size = memory_mb << 20
+                resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        result = subprocess.run([PROGRAM] + list(args), cwd=self.dir, env=env,
+                                capture_output=True, timeout=120, preexec_fn=limit)
+        # The sanitizer says so when it refuses a block; that is the point.
+        result.stderr = b"".join(line for line in result.stderr.splitlines(True)
+                                 if b"AddressSanitizer failed to allocate" not in line)
+        return result
 
     def restore_sources(self):
         """Puts back the sources that a fault deleted or made a folder of."""
@@ -140,6 +177,19 @@ class InjectedFaults(unittest.TestCase):
         self.expect_failure(result, "cannot write (No space left on device)")
         self.assertEqual(result.stderr.decode().count("\n"), 2, result)
         self.assertEqual(os.listdir(self.path("outputs")), [])
+
+    def test_memory_that_cannot_be_had_is_reported(self):
+        # A 64 MiB input is read, but its packed output needs twice that;
+        # a packed file may claim an original size of 1 GiB.
+        self.put("big.bin", bytes(range(256)) * (1 << 18))
+        self.put("claim.pk", packed_claiming(1 << 30))
+        memory_mb = 100 if SANITIZED else 200
+        for args, name in ((["pack", "big.bin", "-o", "out", "-f"], "big.bin"),
+                           (["unpack", "claim.pk", "-o", "out", "-f"], "claim.pk")):
+            with self.subTest(args[0]):
+                result = self.run_pack(None, *args, memory_mb=memory_mb)
+                self.expect_failure(result, "morva-pack: %s: not enough memory" % name)
+                self.assertEqual(self.get("out"), OLD_OUTPUT)
 
     def test_a_full_device_is_reported(self):
         for args in (["pack", "text.txt", "-o", "/dev/full"],
