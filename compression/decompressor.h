@@ -7,7 +7,9 @@
 // `dest`. Returns 1 on success, 0 when an argument is missing, `size` is 0,
 // a table cannot be allocated, or the stream is damaged (it runs out, or a
 // match would run past `size`). Never reads stream[stream_len] or beyond,
-// never writes dest[size] or beyond. Reports progress as it goes and 100
-// once more on success.
+// never writes dest[size] or beyond. A failing token writes nothing, so
+// after a failure dest holds the bytes of the tokens before it. Distances
+// are not checked: one beyond the bytes produced reads zeros. Reports
+// progress as it goes and 100 once more on success.
 int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
                   uint32_t stream_len, ProgressCallback progress);

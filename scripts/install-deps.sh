@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages="build-essential cmake ninja-build pkg-config googletest libgtest-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth
-  x11-apps imagemagick fonts-wqy-microhei locales python3
+  x11-apps x11-utils imagemagick fonts-wqy-microhei locales python3
   clang libclang-rt-14-dev zlib1g-dev libdeflate-dev"
 
 sudo_cmd=""

@@ -1,0 +1,45 @@
+#include "shell/busy_state.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "common/text_resources.h"
+#include "resources/resource_ids.h"
+#include "shell/controls.h"
+
+void set_tools_enabled(bool enable) {
+    for (HWND* field : edit_fields)
+        EnableWindow(*field, enable);
+    for (HWND* button : push_buttons)
+        EnableWindow(*button, enable);
+    EnableWindow(standard_checkbox, enable);
+    // Greying the Close item also greys the caption's Close button, so the
+    // window cannot be closed in the middle of an operation.
+    UINT flags = enable ? MF_ENABLED : (MF_GRAYED | MF_DISABLED);
+    EnableMenuItem(system_menu, SC_CLOSE, MF_BYCOMMAND | flags);
+}
+
+void pump_progress(int percent) {
+    SendMessageA(progress_bar, PBM_SETPOS, (WPARAM)percent, 0);
+    // The main window is disabled meanwhile, so what is dispatched here is
+    // painting and the like, never a second command. A quit request would
+    // end the outer message loop under the running operation: it is lost.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void show_failure() {
+    ShowWindow(progress_bar, SW_HIDE);
+    char text[TEXT_BUFFER_SIZE];
+    std::memset(text, 0, sizeof text);
+    load_text(TEXT_FILE_FAILURE, text);
+    SetWindowTextA(info_label, text);
+    ShowWindow(info_label, SW_SHOW);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The busy state around a file operation: the controls locked and
+// unlocked, the progress bar moved while the engine works, and the failure
+// notice in place of the bar.
+
+// Enables or disables the nine kept edit fields, the eight push buttons and
+// standard_checkbox, in list order, then the system menu's Close item
+// (greyed while disabled). Enabling also enables decode_button; the caller
+// sets it after the box again.
+void set_tools_enabled(bool enable);
+
+// The engines' progress callback: moves the progress bar to `percent` and
+// drains the thread's message queue so that the window repaints while the
+// engine works. A WM_QUIT found in the queue is dropped.
+void pump_progress(int percent);
+
+// Hides the progress bar and shows the failure notice in info_label.
+void show_failure();

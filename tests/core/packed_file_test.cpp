@@ -1,0 +1,123 @@
+// Packed files are built, checked and restored as their format says, and
+// every source of any size, compressible or not, gets room enough to pack.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/checksum.h"
+
+#include "compression/compressor.h"
+#include "compression/format_constants.h"
+#include "compression/packed_file.h"
+#include "engine_test_support.h"
+
+namespace {
+
+Bytes pack(const Bytes& source) {
+    Bytes file(packed_capacity((uint32_t)source.size()));
+    file.resize(pack_buffer(source.data(), (uint32_t)source.size(), file.data(),
+                            (uint32_t)file.size(), nullptr));
+    return file;
+}
+
+const Bytes kPackedAbc = {0x0B, 0x19, 0x12, 0x12, 0x94, 0x32, 0xA2, 0xA6,
+                          0x03, 0x00, 0x00, 0x00, 0x21, 0x22, 0x23, 0x00};
+
+TEST(PackedFile, ThreeBytesPackByteForByteAndRestore) {
+    EXPECT_EQ(pack(bytes_of("abc")), kPackedAbc);
+    uint32_t size = 0;
+    ASSERT_EQ(check_packed(kPackedAbc.data(), 16, &size), PACKED_OK);
+    EXPECT_EQ(size, 3u);
+    Bytes out(3);
+    g_reports.clear();
+    ASSERT_EQ(restore_packed(kPackedAbc.data(), 16, out.data(), record_progress), 1);
+    EXPECT_EQ(out, bytes_of("abc"));
+    EXPECT_EQ(g_reports, std::vector<int>({33, 66, 100, 100}));
+}
+
+TEST(PackedFile, CheckRefusals) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        PackedCheck check;
+    };
+    Bytes bad_signature = kPackedAbc;
+    bad_signature[3] = 0x13;
+    Bytes bad_checksum = kPackedAbc;
+    bad_checksum[4] ^= 1;
+    Bytes zero_size = kPackedAbc;  // with a correct checksum over a size of 0
+    write_le32(zero_size.data() + 8, 0);
+    write_le32(zero_size.data() + 4, checksum32(zero_size.data() + 8, 8));
+    std::vector<Case> cases = {
+        {"empty", {}, PACKED_TOO_SHORT},
+        {"header only, no stream", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + 12),
+         PACKED_BAD_CHECKSUM},
+        {"signature", bad_signature, PACKED_BAD_SIGNATURE},
+        {"checksum", bad_checksum, PACKED_BAD_CHECKSUM},
+        {"zero size", zero_size, PACKED_ZERO_SIZE},
+    };
+    for (uint32_t len = 1; len < 12; len++)
+        cases.push_back({"short", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + len), PACKED_TOO_SHORT});
+    for (Case& c : cases) {
+        // An exact-size heap copy, so that a read past the end is caught.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[c.file.size() + 1]);
+        std::copy(c.file.begin(), c.file.end(), exact.get());
+        uint32_t size = 0xDEADBEEF;
+        EXPECT_EQ(check_packed(exact.get(), (uint32_t)c.file.size(), &size), c.check) << c.name;
+        EXPECT_EQ(size, 0xDEADBEEFu) << c.name << ": size stored on refusal";
+    }
+}
+
+TEST(PackedFile, CapacityAndBound) {
+    EXPECT_EQ(compress_bound(0), 16u);
+    EXPECT_EQ(compress_bound(1), 18u);
+    EXPECT_EQ(compress_bound(1000000), 2000016u);
+    EXPECT_EQ(compress_bound(0x7FFFFFF0u), 0xFFFFFFF0u);
+    EXPECT_EQ(compress_bound(0x7FFFFFF2u), 0xFFFFFFFFu - PACKED_HEADER_SIZE);
+    EXPECT_EQ(compress_bound(0xFFFFFFFFu), 0xFFFFFFFFu - PACKED_HEADER_SIZE);
+    EXPECT_EQ(packed_capacity(0), 0u);
+    EXPECT_EQ(packed_capacity(1), 30u);
+    EXPECT_EQ(packed_capacity(0xFFFFFFFFu), 0xFFFFFFFFu);
+}
+
+TEST(PackedFile, SourcesThatGrowStillPack) {
+    // Structured data can grow by far more than the old room of size + 1012
+    // bytes for the stream; random data grows too, by about 0.13 %.
+    Bytes counter;
+    for (uint32_t i = 0; i < 150000; i++) {
+        counter.push_back((uint8_t)i);
+        counter.push_back((uint8_t)(i >> 8));
+    }
+    const Bytes random = random_bytes(200000, 17);
+    for (const Bytes* source : std::vector<const Bytes*>{&counter, &random}) {
+        const Bytes file = pack(*source);
+        ASSERT_FALSE(file.empty());
+        EXPECT_GT(file.size() - 12, source->size());
+        uint32_t size = 0;
+        ASSERT_EQ(check_packed(file.data(), (uint32_t)file.size(), &size), PACKED_OK);
+        Bytes out(size);
+        ASSERT_EQ(restore_packed(file.data(), (uint32_t)file.size(), out.data(), nullptr), 1);
+        EXPECT_TRUE(out == *source);
+    }
+    EXPECT_EQ(pack(counter).size(), 12u + 325432u);
+}
+
+TEST(PackedFile, PackingFailures) {
+    const Bytes source = random_bytes(1000, 5);
+    Bytes dest(packed_capacity(1000) + 8, 0x77);
+    EXPECT_EQ(pack_buffer(source.data(), 0, dest.data(), (uint32_t)dest.size(), nullptr), 0u);
+    EXPECT_EQ(pack_buffer(nullptr, 1000, dest.data(), (uint32_t)dest.size(), nullptr), 0u);
+    EXPECT_EQ(pack_buffer(source.data(), 1000, nullptr, (uint32_t)dest.size(), nullptr), 0u);
+    EXPECT_EQ(pack_buffer(source.data(), 1000, dest.data(), 11, nullptr), 0u);
+    // Room for the header and half the stream.
+    EXPECT_EQ(pack_buffer(source.data(), 1000, dest.data(), 12 + 500, nullptr), 0u);
+    for (size_t i = 12 + 500; i < dest.size(); i++)
+        ASSERT_EQ(dest[i], 0x77) << i;
+}
+
+TEST(PackedFile, SameSourcePacksIdentically) {
+    const Bytes source = sample_text(50000, 6);
+    EXPECT_EQ(pack(source), pack(source));
+}
+
+}  // namespace
