@@ -47,16 +47,54 @@ void join(HuffmanNode* nodes, uint32_t j, uint32_t i1, uint32_t i2) {
     nodes[i2].side = 1;
 }
 
+// Leaf indices in order of weight, and of index among equal weights: a
+// stable radix sort by the low then the high byte of the weight. Weights
+// stay far below 2^16 (a count grows by at most 48 x B between halvings);
+// should one ever exceed it, a comparison sort does the job.
+void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
+    uint32_t heaviest = 0;
+    for (uint32_t s = 0; s < n; s++)
+        heaviest |= nodes[s].weight;
+    if (heaviest >= 0x10000u) {
+        for (uint32_t s = 0; s < n; s++)
+            order[s] = s;
+        std::stable_sort(order, order + n, [nodes](uint32_t a, uint32_t b) {
+            return nodes[a].weight < nodes[b].weight;
+        });
+        return;
+    }
+    uint32_t by_low[LIT_SYMBOLS];
+    uint32_t count[256];
+    std::fill(count, count + 256, 0u);
+    for (uint32_t s = 0; s < n; s++)
+        count[nodes[s].weight & 0xFF]++;
+    for (uint32_t b = 0, sum = 0; b < 256; b++) {
+        const uint32_t c = count[b];
+        count[b] = sum;
+        sum += c;
+    }
+    for (uint32_t s = 0; s < n; s++)
+        by_low[count[nodes[s].weight & 0xFF]++] = s;
+    std::fill(count, count + 256, 0u);
+    for (uint32_t s = 0; s < n; s++)
+        count[nodes[s].weight >> 8]++;
+    for (uint32_t b = 0, sum = 0; b < 256; b++) {
+        const uint32_t c = count[b];
+        count[b] = sum;
+        sum += c;
+    }
+    for (uint32_t k = 0; k < n; k++) {
+        const uint32_t s = by_low[k];
+        order[count[nodes[s].weight >> 8]++] = s;
+    }
+}
+
 // Builds the tree and returns the length of its longest code.
 uint32_t build_tree(HuffmanNode* nodes, uint32_t n) {
-    // (weight << 32) | index: sorting these orders the leaves by weight,
-    // then index.
-    uint64_t leaf_order[LIT_SYMBOLS];
-    for (uint32_t s = 0; s < n; s++) {
+    uint32_t leaf_order[LIT_SYMBOLS];
+    for (uint32_t s = 0; s < n; s++)
         nodes[s].candidate = 1;
-        leaf_order[s] = (uint64_t)nodes[s].weight << 32 | s;
-    }
-    std::sort(leaf_order, leaf_order + n);
+    sort_leaves(nodes, n, leaf_order);
 
     uint32_t leaf_next = 0;   // front of the leaf queue, in leaf_order
     uint32_t inner_next = n;  // front of the inner queue: oldest unjoined inner node
@@ -65,10 +103,9 @@ uint32_t build_tree(HuffmanNode* nodes, uint32_t n) {
         uint32_t pick[2];
         for (uint32_t& chosen : pick) {
             const bool take_leaf =
-                leaf_next < n &&
-                (inner_next == j || (uint32_t)(leaf_order[leaf_next] >> 32) <=
-                                        nodes[inner_next].weight);
-            chosen = take_leaf ? (uint32_t)leaf_order[leaf_next++] : inner_next++;
+                leaf_next < n && (inner_next == j || nodes[leaf_order[leaf_next]].weight <=
+                                                         nodes[inner_next].weight);
+            chosen = take_leaf ? leaf_order[leaf_next++] : inner_next++;
         }
         join(nodes, j, pick[0], pick[1]);
     }
@@ -130,15 +167,12 @@ void build_codes(HuffmanModel* model, uint32_t n, uint32_t shift) {
         scale_weights(model->nodes, n, shift);
 }
 
-int count_symbol(HuffmanModel* model, uint32_t n, uint32_t symbol) {
-    model->nodes[symbol].weight++;
-    if (--model->countdown != 0)
-        return 0;
+void rebuild_on_schedule(HuffmanModel* model, uint32_t n) {
     const uint32_t interval = base_interval(n);
     if (model->slow_phase) {
         model->countdown = SLOW_FACTOR * interval;
         build_codes(model, n, 1);
-        return 1;
+        return;
     }
     model->schedule += interval;
     if (model->schedule >= SLOW_FACTOR * interval)
@@ -147,7 +181,6 @@ int count_symbol(HuffmanModel* model, uint32_t n, uint32_t symbol) {
     // interval: the first halving comes B symbols later, not 48 x B.
     model->countdown = interval;
     build_codes(model, n, 0);
-    return 1;
 }
 
 void reset_models(HuffmanModel* lit_model, HuffmanModel* dist_model) {

@@ -36,7 +36,7 @@ TEST(AllocationFailure, DecompressorReleasesWhatItGot) {
     const Bytes stream = compress(source);
     Bytes dest(2000);
     const int32_t live_before = live_blocks();
-    for (uint32_t number = 1; number <= 3; number++) {
+    for (uint32_t number = 1; number <= 2; number++) {
         fail_allocation_number(number);
         g_reports.clear();
         EXPECT_EQ(expand_buffer(dest.data(), 2000, stream.data(), (uint32_t)stream.size(),
@@ -46,9 +46,10 @@ TEST(AllocationFailure, DecompressorReleasesWhatItGot) {
         EXPECT_TRUE(g_reports.empty()) << "allocation " << number;
         EXPECT_EQ(live_blocks(), live_before) << "allocation " << number;
     }
-    fail_allocation_number(4);
+    fail_allocation_number(3);
+    // The two node arrays: the decoder writes straight into dest, no window.
     EXPECT_EQ(expand_buffer(dest.data(), 2000, stream.data(), (uint32_t)stream.size(), nullptr), 1);
-    EXPECT_EQ(alloc_count(), 3u) << "exactly three tables";
+    EXPECT_EQ(alloc_count(), 2u) << "exactly two tables";
     fail_allocation_number(0);
 }
 
