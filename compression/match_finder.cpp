@@ -1,123 +1,132 @@
-// Hash chains keyed by the next three bytes.
+// Hash chains keyed by the next three bytes, and the longest-match search.
 //
-// Every coded position is entered at the head of the chain of its hash, so
-// chains run newest first. Just before position cur is entered, position
-// cur - 65534 is dropped from the tail of its chain: the chains then hold
-// only cur - 65533 .. cur - 1, so a search at the coding position reaches
-// at most 65534 bytes back and the lazy search one byte further (it runs
-// before the coding position is entered), both within the 65535 that a
-// distance can code. At most 65534 nodes are ever in use, so the pool of
-// 65535 never runs dry, and a chain needs no length limit of its own.
+// Every position enters the chain of its hash at the head, so chains run
+// newest first. A chain is a head per hash plus one link per position,
+// kept modulo 65536: a search at p only follows positions no older than
+// its reach (p - 65534 at the coding position, one more for the search one
+// byte later), and stops at the first older one, before any link it reads
+// could have been reused by a position 65536 later.
 //
-// Because a head's `prev` names its tail, both entering and dropping take a
-// fixed number of link changes. A search walks the whole chain unless it
-// reaches the longest codable match; a one-byte probe at the current best
-// length rejects most candidates before they are compared in full.
+// The result is the same as comparing every candidate in full: the longest
+// match, and among equally long ones the newest, since only a strictly
+// longer candidate replaces the best. What makes it fast:
+// - a candidate can only beat the best length b if it agrees with p on all
+//   bytes up to b; one 32-bit compare of the bytes b - 3 .. b (or, before
+//   any match, of the first three) rejects nearly every candidate at once;
+// - candidates are compared in the source itself, eight bytes at a time,
+//   the first difference found from the XOR's lowest set bit;
+// - the walk ends as soon as the best reaches the longest possible match
+//   (514 bytes, or the end of the source), which no candidate can beat;
+// - the search one byte later only has to find matches of at least the
+//   first match's length + 2, since nothing shorter can win there.
 #include "compression/match_finder.h"
+
+#include <cstring>
 
 #include "compression/format_constants.h"
 
 namespace {
 
-inline uint32_t window_byte(const CompressorState* state, uint32_t i) {
-    return state->window[i & WINDOW_MASK];
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
-ChainNode* pop_node(CompressorState* state) {
-    state->free_count--;
-    return state->free_nodes[state->free_count];
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
 }
 
-void push_node(CompressorState* state, ChainNode* node) {
-    state->free_nodes[state->free_count] = node;
-    state->free_count++;
+// Bytes from the first three of a 32-bit load, whatever the byte order.
+inline uint32_t first_three_mask() {
+    const uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    return load32(bytes);
 }
 
-// Drops position `old` from the tail of its chain.
-void evict_position(CompressorState* state, uint32_t old) {
-    const uint32_t h = hash3(state, old);
-    ChainNode* head = state->chain_heads[h];
-    if (head == nullptr || head->prev->position > old)
-        return;
-    if (head->next == nullptr) {
-        push_node(state, head);
-        state->chain_heads[h] = nullptr;
-        return;
+// Index of the first differing byte in a nonzero XOR of two 8-byte loads.
+inline uint32_t first_difference(uint64_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return (uint32_t)__builtin_clzll(x) >> 3;
+#else
+    return (uint32_t)__builtin_ctzll(x) >> 3;
+#endif
+}
+
+// How many bytes from a and b agree, up to `limit`.
+inline uint32_t match_length(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    uint32_t len = 0;
+    while (len + 8 <= limit) {
+        const uint64_t x = load64(a + len) ^ load64(b + len);
+        if (x)
+            return len + first_difference(x);
+        len += 8;
     }
-    ChainNode* tail = head->prev;
-    head->prev = tail->prev;
-    head->prev->next = nullptr;
-    push_node(state, tail);
-}
-
-void enter_position(CompressorState* state, uint32_t cur) {
-    const uint32_t h = hash3(state, cur);
-    ChainNode* head = state->chain_heads[h];
-    ChainNode* node = pop_node(state);
-    node->position = cur;
-    if (head == nullptr) {
-        node->next = nullptr;
-        node->prev = node;
-    } else {
-        node->next = head;
-        node->prev = head->prev;
-        head->prev = node;
-    }
-    state->chain_heads[h] = node;
+    while (len < limit && a[len] == b[len])
+        len++;
+    return len;
 }
 
 }  // namespace
 
 void clear_chains(CompressorState* state) {
     for (uint32_t h = 0; h < HASH_SIZE; h++)
-        state->chain_heads[h] = nullptr;
-    state->free_count = state->node_count;
-    for (uint32_t i = 0; i < state->node_count; i++)
-        state->free_nodes[i] = &state->node_pool[i];
+        state->chain_heads[h] = NO_POSITION;
 }
 
 uint32_t hash3(const CompressorState* state, uint32_t p) {
-    return ((((window_byte(state, p + 2) << 4) ^ window_byte(state, p + 1)) << 7) ^
-            window_byte(state, p)) & 0xFFFFu;
+    const uint8_t* s = state->source + p;
+    return ((((uint32_t)s[2] << 4 ^ s[1]) << 7) ^ s[0]) & 0xFFFFu;
 }
 
-Match find_match(const CompressorState* state, uint32_t p, uint32_t at_least) {
-    uint32_t best = at_least;
+Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest) {
+    uint32_t limit = state->size - p;
+    if (limit > MAX_MATCH)
+        limit = MAX_MATCH;
+    if (need > limit)
+        return {0, 0};
+    const uint8_t* const here = state->source + p;
+    const uint32_t* const links = state->chain_links;
+    const uint32_t three = first_three_mask();
+
+    uint32_t best = need - 1;  // a candidate has to beat this
     uint32_t best_pos = 0;
-    for (const ChainNode* node = state->chain_heads[hash3(state, p)];
-         node != nullptr && best < MAX_MATCH; node = node->next) {
-        const uint32_t q = node->position;
-        // A candidate that differs at the best length cannot beat it.
-        if (best > 0 && best < state->size - p &&
-            window_byte(state, q + best) != window_byte(state, p + best))
+    // The probe: the bytes best - 3 .. best, or the first three.
+    uint32_t probe_at = best >= 3 ? best - 3 : 0;
+    uint32_t probe_mask = best >= 3 ? 0xFFFFFFFFu : three;
+    uint32_t probe = load32(here + probe_at) & probe_mask;
+
+    const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
+    for (uint32_t q = state->chain_heads[hash3(state, p)]; q - oldest < span;
+         q = links[q & LINK_MASK]) {
+        const uint8_t* there = state->source + q;
+        if ((load32(there + probe_at) & probe_mask) != probe)
             continue;
-        // The comparison may run on into p itself: a run matches at distance 1.
-        uint32_t i = 0;
-        while (i < MAX_MATCH) {
-            if (window_byte(state, q + i) != window_byte(state, p + i))
-                break;
-            i++;
-            if (i >= state->size - p)  // p + i would reach the end of the source
-                break;
-        }
-        // Only a strictly longer candidate wins, so among equals the newest does.
-        if (i > best) {
-            best = i;
-            best_pos = q;
-        }
+        const uint32_t len = match_length(there, here, limit);
+        if (len <= best)
+            continue;
+        best = len;
+        best_pos = q;
+        if (best >= limit)
+            break;
+        probe_at = best - 3;
+        probe_mask = 0xFFFFFFFFu;
+        probe = load32(here + probe_at);
     }
-    if (best < MIN_MATCH)
+    if (best < need)
         return {0, 0};
     return {best, p - best_pos};
 }
 
-void insert_positions(CompressorState* state, uint32_t n) {
-    for (uint32_t k = 0; k < n; k++) {
-        const uint32_t cur = state->code_pos;
-        if (cur >= CHAIN_REACH)
-            evict_position(state, cur - CHAIN_REACH);
-        enter_position(state, cur);
-        state->code_pos++;
-        state->lookahead--;
+void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched) {
+    uint32_t* const heads = state->chain_heads;
+    uint32_t* const links = state->chain_links;
+    const uint32_t end = state->code_pos + n;
+    for (uint32_t cur = state->code_pos; cur < end && cur < last_searched; cur++) {
+        const uint32_t h = hash3(state, cur);
+        links[cur & LINK_MASK] = heads[h];
+        heads[h] = cur;
     }
+    state->code_pos = end;
 }
