@@ -59,8 +59,8 @@ uint32_t code_step(CompressorState* state) {
 }  // namespace
 
 int compressor_alloc(CompressorState* state) {
-    const bool ok = alloc_table(&state->chain_heads, HASH_SIZE) &&
-                    alloc_table(&state->chain_links, LINK_COUNT) &&
+    const bool ok = alloc_table(&state->chain_heads, CHAIN_LEVELS * HASH_SIZE) &&
+                    alloc_table(&state->chain_links, CHAIN_LEVELS * LINK_COUNT) &&
                     alloc_table(&state->lit_model.nodes, LIT_NODES) &&
                     alloc_table(&state->lit_model.codes, LIT_SYMBOLS) &&
                     alloc_table(&state->dist_model.nodes, DIST_NODES) &&

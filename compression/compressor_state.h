@@ -9,6 +9,11 @@
 
 // Marks an empty chain in chain_heads: no position is this large.
 constexpr uint32_t NO_POSITION = 0xFFFFFFFFu;
+// The chains come in levels, each keyed by a hash of the next CHAIN_KEY[k]
+// bytes; level 0 is the three-byte hash3 (match_finder.cpp tells why more
+// levels give the same matches faster).
+constexpr uint32_t CHAIN_LEVELS = 3;
+constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 6, 16};
 // chain_links is indexed by position modulo this (a power of two above
 // the 65535 positions a search can reach).
 constexpr uint32_t LINK_COUNT = 65536;
@@ -32,12 +37,13 @@ struct CompressorState {
 
     ProgressCallback progress;
 
-    // Hash chains, newest first: chain_heads[h] is the newest position
-    // with hash h, chain_links[q & LINK_MASK] the next older one with the
-    // hash of q. A walk stops at the first position older than the reach,
-    // before a link could have been reused by a newer position.
-    uint32_t* chain_heads;  // HASH_SIZE entries, NO_POSITION for an empty chain
-    uint32_t* chain_links;  // LINK_COUNT entries
+    // Hash chains, newest first: for level k, chain_heads[k * HASH_SIZE + h]
+    // is the newest position with hash h, chain_links[k * LINK_COUNT +
+    // (q & LINK_MASK)] the next older one with the hash of q. A walk stops
+    // at the first position older than the reach, before a link could have
+    // been reused by a newer position.
+    uint32_t* chain_heads;  // CHAIN_LEVELS x HASH_SIZE, NO_POSITION for an empty chain
+    uint32_t* chain_links;  // CHAIN_LEVELS x LINK_COUNT
 
     HuffmanModel lit_model;
     HuffmanModel dist_model;

@@ -18,7 +18,15 @@
 // - the walk ends as soon as the best reaches the longest possible match
 //   (514 bytes, or the end of the source), which no candidate can beat;
 // - the search one byte later only has to find matches of at least the
-//   first match's length + 2, since nothing shorter can win there.
+//   first match's length + 2, since nothing shorter can win there;
+// - chains on longer keys: every position also enters chains keyed by its
+//   next 6 and 16 bytes. All candidates that match at least K bytes
+//   share the K-byte chain, so the longest match, if it is K bytes or
+//   more, and the newest of that length, are found by walking that chain
+//   alone, past far fewer candidates. The search walks the longest keys
+//   first; a chain that yields nothing of its key's length proves that no
+//   match is that long, which caps the walks below it. The three-byte chain
+//   is walked only when no longer key could hold the answer.
 #include "compression/match_finder.h"
 
 #include <cstring>
@@ -71,7 +79,7 @@ inline uint32_t match_length(const uint8_t* a, const uint8_t* b, uint32_t limit)
 }  // namespace
 
 void clear_chains(CompressorState* state) {
-    for (uint32_t h = 0; h < HASH_SIZE; h++)
+    for (uint32_t h = 0; h < CHAIN_LEVELS * HASH_SIZE; h++)
         state->chain_heads[h] = NO_POSITION;
 }
 
@@ -80,43 +88,91 @@ uint32_t hash3(const CompressorState* state, uint32_t p) {
     return ((((uint32_t)s[2] << 4 ^ s[1]) << 7) ^ s[0]) & 0xFFFFu;
 }
 
-Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest) {
-    uint32_t limit = state->size - p;
-    if (limit > MAX_MATCH)
-        limit = MAX_MATCH;
-    if (need > limit)
-        return {0, 0};
-    const uint8_t* const here = state->source + p;
-    const uint32_t* const links = state->chain_links;
-    const uint32_t three = first_three_mask();
+namespace {
 
-    uint32_t best = need - 1;  // a candidate has to beat this
-    uint32_t best_pos = 0;
-    // The probe: the bytes best - 3 .. best, or the first three.
-    uint32_t probe_at = best >= 3 ? best - 3 : 0;
-    uint32_t probe_mask = best >= 3 ? 0xFFFFFFFFu : three;
+// Hash of the CHAIN_KEY[level] bytes at p (which all lie in the source).
+inline uint32_t level_hash(const CompressorState* state, uint32_t level, uint32_t p) {
+    const uint8_t* s = state->source + p;
+    const uint64_t golden = 0x9E3779B97F4A7C15ull;
+    const uint32_t k = CHAIN_KEY[level];
+    if (k == 3)
+        return hash3(state, p);
+    if (k <= 8) {
+        uint64_t key = 0;
+        std::memcpy(&key, s, k);
+        return (uint32_t)((key * golden) >> 48);
+    }
+    const uint64_t mixed = load64(s) * golden ^ load64(s + k - 8) * 0xC2B2AE3D27D4EB4Full;
+    return (uint32_t)(mixed >> 48);
+}
+
+struct Best {
+    uint32_t length;
+    uint32_t position;
+};
+
+// Walks the chain of `level` for p: among the candidates in reach, the
+// longest that is longer than best.length, the newest on ties, stopping
+// once a candidate reaches `cap` (no match is longer).
+inline void walk_chain(const CompressorState* state, uint32_t level, uint32_t p,
+                       uint32_t oldest, uint32_t cap, Best* best) {
+    const uint8_t* const here = state->source + p;
+    const uint32_t* const links = state->chain_links + level * LINK_COUNT;
+    uint32_t len_best = best->length;
+    uint32_t pos_best = best->position;
+    // The probe: the bytes len_best - 3 .. len_best, or the first three.
+    uint32_t probe_at = len_best >= 3 ? len_best - 3 : 0;
+    uint32_t probe_mask = len_best >= 3 ? 0xFFFFFFFFu : first_three_mask();
     uint32_t probe = load32(here + probe_at) & probe_mask;
 
     const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
-    for (uint32_t q = state->chain_heads[hash3(state, p)]; q - oldest < span;
-         q = links[q & LINK_MASK]) {
+    for (uint32_t q = state->chain_heads[level * HASH_SIZE + level_hash(state, level, p)];
+         q - oldest < span; q = links[q & LINK_MASK]) {
         const uint8_t* there = state->source + q;
         if ((load32(there + probe_at) & probe_mask) != probe)
             continue;
-        const uint32_t len = match_length(there, here, limit);
-        if (len <= best)
+        const uint32_t len = match_length(there, here, cap);
+        if (len <= len_best)
             continue;
-        best = len;
-        best_pos = q;
-        if (best >= limit)
+        len_best = len;
+        pos_best = q;
+        if (len_best >= cap)
             break;
-        probe_at = best - 3;
+        probe_at = len_best - 3;
         probe_mask = 0xFFFFFFFFu;
         probe = load32(here + probe_at);
     }
-    if (best < need)
+    best->length = len_best;
+    best->position = pos_best;
+}
+
+}  // namespace
+
+Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest) {
+    uint32_t cap = state->size - p;
+    if (cap > MAX_MATCH)
+        cap = MAX_MATCH;
+    if (need > cap)
         return {0, 0};
-    return {best, p - best_pos};
+    // The base level: the longest key no longer than `need`. Its chain
+    // holds every candidate of `need` bytes or more.
+    uint32_t base = 0;
+    while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
+        base++;
+    for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
+        if (CHAIN_KEY[level] > cap)
+            continue;
+        Best best = {need - 1, 0};
+        walk_chain(state, level, p, oldest, cap, &best);
+        if (best.length >= CHAIN_KEY[level])
+            return {best.length, p - best.position};
+        cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
+    }
+    Best best = {need - 1, 0};
+    walk_chain(state, base, p, oldest, cap, &best);
+    if (best.length < need)
+        return {0, 0};
+    return {best.length, p - best.position};
 }
 
 void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched) {
@@ -124,9 +180,15 @@ void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched
     uint32_t* const links = state->chain_links;
     const uint32_t end = state->code_pos + n;
     for (uint32_t cur = state->code_pos; cur < end && cur < last_searched; cur++) {
-        const uint32_t h = hash3(state, cur);
-        links[cur & LINK_MASK] = heads[h];
-        heads[h] = cur;
+        for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
+            // A position whose key runs past the end can never match that
+            // many bytes.
+            if (CHAIN_KEY[level] > state->size - cur)
+                break;
+            uint32_t* head = &heads[level * HASH_SIZE + level_hash(state, level, cur)];
+            links[level * LINK_COUNT + (cur & LINK_MASK)] = *head;
+            *head = cur;
+        }
     }
     state->code_pos = end;
 }
