@@ -16,7 +16,8 @@ enum PackedCheck {
 };
 
 // Capacity a packed file of `size` original bytes may need: header plus the
-// worst-case stream. 0 when that does not fit in 32 bits.
+// worst-case stream, capped at the 32-bit range (a stream that still does
+// not fit makes pack_buffer fail). 0 for an empty source.
 uint32_t packed_capacity(uint32_t size);
 
 // Packs `size` bytes into `dest` (capacity `dest_cap`, normally

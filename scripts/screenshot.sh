@@ -8,11 +8,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=$1
 output=$2
 
-# No window manager runs on a virtual display, so Wine draws the frame and
-# caption itself; only for this program, not for the test programs.
-bash "$here/wine-run.sh" reg add \
-    'HKCU\Software\Wine\AppDefaults\morva-helper.exe\X11 Driver' \
-    /v Decorated /d N /f >/dev/null 2>&1 || true
+# No window manager runs on a virtual display, so Wine is asked to draw the
+# frame and caption itself: only for this program, and only until the
+# screenshot is taken (on the user's display the window manager does it).
+decoration_key='HKCU\Software\Wine\AppDefaults\morva-helper.exe\X11 Driver'
+bash "$here/wine-run.sh" reg add "$decoration_key" /v Decorated /d N /f >/dev/null 2>&1 || true
 
 bash "$here/wine-run.sh" "$program" &
 program_pid=$!
@@ -41,4 +41,5 @@ for _ in $(seq 50); do
 done
 kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
+bash "$here/wine-run.sh" reg delete "$decoration_key" /v Decorated /f >/dev/null 2>&1 || true
 echo "$output"

@@ -12,14 +12,11 @@ build=${MORVA_WIN32_BUILD:-$root/build/win32}
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=}
-export LANG=zh_CN.UTF-8
-export LC_ALL=zh_CN.UTF-8
 
 locale_dir=$build/locale
 if [ ! -d "$locale_dir/zh_CN.UTF-8" ]; then
     mkdir -p "$locale_dir"
     localedef -i zh_CN -f UTF-8 "$locale_dir/zh_CN.UTF-8" 2>/dev/null || true
 fi
-export LOCPATH=$locale_dir
-
-exec wine "$@"
+# Set through env so this shell itself does not try the locale.
+exec env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 LOCPATH="$locale_dir" wine "$@"

@@ -21,6 +21,11 @@ void set_tools_enabled(bool enable) {
     EnableMenuItem(system_menu, SC_CLOSE, MF_BYCOMMAND | flags);
 }
 
+void decode_follows_checkbox() {
+    LRESULT checked = SendMessageA(standard_checkbox, BM_GETCHECK, 0, 0);
+    EnableWindow(decode_button, checked != BST_UNCHECKED);
+}
+
 void pump_progress(int percent) {
     SendMessageA(progress_bar, PBM_SETPOS, (WPARAM)percent, 0);
     // The main window is disabled meanwhile, so what is dispatched here is

@@ -9,6 +9,10 @@
 // sets it after the box again.
 void set_tools_enabled(bool enable);
 
+// Enables decode_button exactly while standard_checkbox is checked:
+// decoding exists only in the standard order.
+void decode_follows_checkbox();
+
 // The engines' progress callback: moves the progress bar to `percent` and
 // drains the thread's message queue so that the window repaints while the
 // engine works. A WM_QUIT found in the queue is dropped.

@@ -12,6 +12,8 @@
 #include "resources/resource_ids.h"
 #include "shell/control_builders.h"
 #include "shell/controls.h"
+#include "tools/machine_code.h"
+#include "tools/text_commands.h"
 
 namespace {
 
@@ -28,16 +30,11 @@ const char* text_of(LayoutPen& pen, uint32_t id) {
     return pen.text;
 }
 
-// Sets the machine hardware code as the text of its field. Left empty
-// until the machine code tool is in.
+// The machine hardware code is worked out once, here, and never changes.
 void show_machine_code(LayoutPen& pen, HWND field) {
-    (void)pen;
-    (void)field;
+    format_machine_code(pen.text);
+    SetWindowTextA(field, pen.text);
 }
-
-// Subclasses key_capture_edit so that it shows the code of every key that
-// reaches it. A no-op until the key capture tool is in.
-void subclass_key_capture() {}
 
 void build_md5_panel(LayoutPen& pen) {
     HWND p = pen.parent;
@@ -131,5 +128,5 @@ void build_layout(HWND window) {
     build_file_panel(pen);
     build_progress_bar(window);
     limit_typing();
-    subclass_key_capture();
+    subclass_key_capture(key_capture_edit);
 }

@@ -4,9 +4,12 @@
 
 #include <cstring>
 
+#include "compression/file_operation.h"
+#include "shell/busy_state.h"
 #include "shell/controls.h"
 #include "shell/file_fields.h"
 #include "shell/layout.h"
+#include "tools/text_commands.h"
 
 static_assert(sizeof(WNDCLASSEXA) == 48, "the class record is the full WNDCLASSEXA");
 
@@ -21,9 +24,20 @@ void on_create(HWND window) {
     build_layout(window);
 }
 
-void follow_standard_checkbox() {
-    LRESULT checked = SendMessageA(standard_checkbox, BM_GETCHECK, 0, 0);
-    EnableWindow(decode_button, checked != BST_UNCHECKED);
+// Runs one file operation on the paths in the two fields. The whole window
+// stays disabled meanwhile: the progress reports dispatch messages, and no
+// click or key may start anything inside the running operation.
+void run_file_command(HWND window, uint32_t mode) {
+    EnableWindow(window, FALSE);
+    char source[FIELD_TEXT_SIZE];
+    char target[FIELD_TEXT_SIZE];
+    std::memset(source, 0, sizeof source);
+    std::memset(target, 0, sizeof target);
+    GetWindowTextA(source_file_edit, source, FIELD_TEXT_SIZE);
+    GetWindowTextA(target_file_edit, target, FIELD_TEXT_SIZE);
+    if (process_file(source, target, mode) == 0)
+        show_failure();
+    EnableWindow(window, TRUE);
 }
 
 // Clicks are told apart by the handle of the sending control (every
@@ -33,19 +47,27 @@ void on_command(HWND window, HWND sender) {
     if (!sender)
         return;
     if (sender == standard_checkbox) {
-        follow_standard_checkbox();
+        decode_follows_checkbox();
         return;
     }
 
     // The text tools: MD5, Base64 and the colour dialog.
-    if (sender == md5_button)
+    if (sender == md5_button) {
+        show_md5_of_input();
         return;
-    if (sender == encode_button)
+    }
+    if (sender == encode_button) {
+        base64_convert(1);
         return;
-    if (sender == decode_button)
+    }
+    if (sender == decode_button) {
+        base64_convert(0);
         return;
-    if (sender == pick_colour_button)
+    }
+    if (sender == pick_colour_button) {
+        pick_colour(window);
         return;
+    }
 
     if (sender == source_browse_button) {
         browse_into_field(source_file_edit, window, false);
@@ -56,19 +78,14 @@ void on_command(HWND window, HWND sender) {
         return;
     }
 
-    // The file commands.
-    if (sender == compress_button)
+    if (sender == compress_button) {
+        run_file_command(window, FILE_MODE_COMPRESS);
         return;
-    if (sender == expand_button)
+    }
+    if (sender == expand_button) {
+        run_file_command(window, FILE_MODE_EXPAND);
         return;
-}
-
-// Colours of the colour code field, the key capture field and info_label.
-// Returns a brush, or null to leave the control to the default handling.
-HBRUSH colours_of_static(HDC device, HWND control) {
-    (void)device;
-    (void)control;
-    return nullptr;
+    }
 }
 
 }  // namespace
@@ -112,7 +129,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wParam, LPAR
         on_command(window, (HWND)lParam);
         break;
     case WM_CTLCOLORSTATIC: {
-        HBRUSH brush = colours_of_static((HDC)wParam, (HWND)lParam);
+        // Colours of the colour code field, the key capture field and
+        // info_label; the rest are left to the default handling.
+        HBRUSH brush = static_control_colours((HDC)wParam, (HWND)lParam);
         if (brush)
             return (LRESULT)brush;
         break;

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "common/text_resources.h"
+#include "resources/resource_ids.h"
 #include "shell/controls.h"
 #include "tools/base64.h"
 #include "tools/text_commands.h"
@@ -10,13 +11,12 @@ namespace {
 // The field reads at most 259 bytes; their encoding, the longest result,
 // is 348 characters, so the output buffer never fills and its zero fill
 // always ends the text.
-constexpr uint32_t input_size = 260;
+constexpr uint32_t input_size = FIELD_TEXT_SIZE;
 constexpr uint32_t output_size = 520;
 
-// Results longer than this do not fit the output field's 259 readable
-// characters and give way to message 123.
+// The longest result that is shown; a longer one (only encoding of 193
+// bytes or more gets there) gives way to message 123.
 constexpr int longest_shown_result = 258;
-constexpr uint32_t too_long_message = 123;
 
 }  // namespace
 
@@ -40,11 +40,11 @@ int base64_convert(int encode) {
             b64_encode_low_first(bytes, n, output);
     }
 
-    // Decoded bytes show up to their first zero, as any ANSI text would.
     if (lstrlenA(output) > longest_shown_result) {
         std::memset(output, 0, sizeof output);
-        load_text(too_long_message, output);
+        load_text(TEXT_INPUT_TOO_LONG, output);
     }
+    // Shown as a zero-terminated text: decoded bytes up to their first zero.
     SetWindowTextA(b64_output_edit, output);
     return 0;
 }

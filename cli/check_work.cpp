@@ -1,0 +1,92 @@
+// verify and info for one input: the packed file is read, checked and
+// restored in memory; nothing is written.
+#include <cstdio>
+
+#include "cli/causes.h"
+#include "cli/file_work.h"
+#include "cli/input_file.h"
+#include "cli/progress_bar.h"
+#include "common/checksum.h"
+#include "common/memory.h"
+#include "compression/format_constants.h"
+
+namespace {
+
+// "" when the file checks and restores, else the cause.
+std::string verdict_of(const InputData* input) {
+    uint32_t original_size = 0;
+    PackedCheck check = check_packed(input->bytes, input->size, &original_size);
+    if (check != PACKED_OK)
+        return packed_check_cause(check);
+    uint8_t* restored = (uint8_t*)alloc_zeroed(original_size);
+    if (!restored)
+        return CAUSE_NO_MEMORY;
+    int ok = restore_packed(input->bytes, input->size, restored, report_engine_progress);
+    free_block(restored);
+    return ok ? "" : CAUSE_DAMAGED;
+}
+
+std::string info_block(const char* name, const InputData* input, const std::string& verdict) {
+    const uint8_t* file = input->bytes;
+    uint32_t original_size = read_le32(file + PACKED_SIZE_OFFSET);
+    uint32_t stored = read_le32(file + PACKED_CHECKSUM_OFFSET);
+    uint32_t computed = checksum32(file + PACKED_SIZE_OFFSET, input->size - PACKED_SIZE_OFFSET);
+    char text[512];
+    char ratio[48] = "-";
+    if (original_size)
+        std::snprintf(ratio, sizeof ratio, "%.1f%%", 100.0 * input->size / original_size);
+    char checksum[64];
+    if (stored == computed)
+        std::snprintf(checksum, sizeof checksum, "%08X (matches)", stored);
+    else
+        std::snprintf(checksum, sizeof checksum, "%08X (the contents give %08X)", stored,
+                      computed);
+    std::snprintf(text, sizeof text,
+                  "%s\n"
+                  "  original size  %u bytes\n"
+                  "  stream length  %u bytes\n"
+                  "  ratio          %s (packed file of %u bytes to the original)\n"
+                  "  checksum       %s\n"
+                  "  verifies       %s%s%s\n",
+                  name, original_size, input->size - PACKED_HEADER_SIZE, ratio, input->size,
+                  checksum, verdict.empty() ? "yes" : "no (", verdict.c_str(),
+                  verdict.empty() ? "" : ")");
+    return text;
+}
+
+}  // namespace
+
+void verify_work(FileJob* job, const RunSettings* settings) {
+    const char* name = input_name(job->input);
+    InputData input;
+    std::string cause;
+    if (read_input(job->input, &input, &cause)) {
+        cause = verdict_of(&input);
+        free_input(&input);
+    }
+    job->ok = cause.empty();
+    if (!job->ok)
+        job->report = std::string(name) + ": " + cause + "\n";
+    else if (!settings->quiet)
+        job->report = std::string(name) + ": ok\n";
+}
+
+void info_work(FileJob* job, const RunSettings*) {
+    const char* name = input_name(job->input);
+    InputData input;
+    std::string cause;
+    if (!read_input(job->input, &input, &cause)) {
+        fail_job(job, name, cause);
+        return;
+    }
+    PackedCheck check = check_packed(input.bytes, input.size, nullptr);
+    if (check == PACKED_TOO_SHORT || check == PACKED_BAD_SIGNATURE) {
+        free_input(&input);
+        fail_job(job, name, CAUSE_NOT_PACKED);
+        return;
+    }
+    std::string verdict = verdict_of(&input);
+    job->report = info_block(name, &input, verdict);
+    job->ok = verdict.empty();
+    free_input(&input);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of morva-pack, taken apart into one plain record.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum Command {
+    COMMAND_NONE,
+    COMMAND_PACK,
+    COMMAND_UNPACK,
+    COMMAND_VERIFY,
+    COMMAND_INFO,
+    COMMAND_MD5,
+    COMMAND_BASE64,
+    COMMAND_HWCODE,
+    COMMAND_HELP,     // --help, or "help [COMMAND]"
+    COMMAND_VERSION,
+};
+
+// Exit codes, as --help documents them.
+constexpr int EXIT_ALL_DONE = 0;
+constexpr int EXIT_SOME_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+struct CommandLine {
+    Command command;
+    Command help_topic;          // with COMMAND_HELP: a command, or COMMAND_NONE
+    std::vector<const char*> operands;  // files or the text, in order
+    const char* output;          // -o OUT, or nullptr
+    const char* folder;          // -d DIR, or nullptr
+    int to_stdout;               // -c
+    int force;                   // -f
+    int quiet;                   // -q
+    uint32_t threads;            // -j N, 1 when not given
+    int standard;                // base64 --standard
+    int decode;                  // base64 --decode
+    int gbk;                     // --gbk
+};
+
+// Fills *line from the arguments. 0 with *error (a usage message, without
+// the program's name) when they do not make a valid command.
+int parse_command_line(int argc, char** argv, CommandLine* line, std::string* error);
+
+// The command of that name, COMMAND_NONE for an unknown one.
+Command command_named(const char* name);
+const char* command_name(Command command);

@@ -1,0 +1,125 @@
+// Workers take the next job from a shared counter, so a large file on one
+// thread does not hold back the small ones on the others. Only the main
+// thread prints: it waits for the next job in input order, prints it,
+// and between times redraws the progress bar from the jobs' figures.
+#include "cli/job_runner.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cli/progress_bar.h"
+#include "cli/standard_output.h"
+
+namespace {
+
+struct Board {
+    FileJob* jobs;
+    uint32_t count;
+    const RunSettings* settings;
+    JobWork work;
+    std::atomic<uint32_t> next_job;
+    std::mutex lock;
+    std::condition_variable job_ended;
+};
+
+void worker(Board* board) {
+    for (;;) {
+        uint32_t index = board->next_job.fetch_add(1);
+        if (index >= board->count)
+            break;
+        FileJob* job = &board->jobs[index];
+        set_progress_slot(&job->percent);
+        board->work(job, board->settings);
+        set_progress_slot(nullptr);
+        {
+            std::lock_guard<std::mutex> hold(board->lock);
+            job->finished.store(1);
+        }
+        board->job_ended.notify_one();
+    }
+}
+
+// The whole run's percentage, each job weighted by its input's size.
+int overall_percent(const Board* board, uint32_t* files_done) {
+    double total = 0, done = 0;
+    *files_done = 0;
+    for (uint32_t i = 0; i < board->count; i++) {
+        const FileJob* job = &board->jobs[i];
+        double weight = job->weight ? (double)job->weight : 1.0;
+        int finished = job->finished.load();
+        int percent = finished ? 100 : job->percent.load(std::memory_order_relaxed);
+        total += weight;
+        done += weight * percent / 100.0;
+        *files_done += finished;
+    }
+    return total > 0 ? (int)(100.0 * done / total) : 0;
+}
+
+void print_job(const FileJob* job, FILE* report_stream) {
+    if (!job->report.empty()) {
+        if (report_stream == stdout) {
+            stdout_write(job->report.data(), job->report.size());
+        } else {
+            std::fputs(job->report.c_str(), report_stream);
+            std::fflush(report_stream);
+        }
+    }
+    if (!job->error.empty()) {
+        std::fputs(job->error.c_str(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace
+
+uint32_t run_jobs(FileJob* jobs, uint32_t count, const RunSettings* settings, JobWork work) {
+    Board board;
+    board.jobs = jobs;
+    board.count = count;
+    board.settings = settings;
+    board.work = work;
+    board.next_job.store(0);
+    for (uint32_t i = 0; i < count; i++) {
+        jobs[i].percent.store(0);
+        jobs[i].finished.store(0);
+        jobs[i].ok = 0;
+    }
+
+    uint32_t thread_count = settings->threads < count ? settings->threads : count;
+    if (thread_count == 0)
+        thread_count = 1;
+    std::vector<std::thread> workers;
+    for (uint32_t i = 0; i < thread_count; i++)
+        workers.emplace_back(worker, &board);
+
+    ProgressBar bar;
+    start_progress(&bar, settings->quiet);
+    auto started = std::chrono::steady_clock::now();
+    uint32_t printed = 0, failed = 0;
+    while (printed < count) {
+        {
+            std::unique_lock<std::mutex> hold(board.lock);
+            board.job_ended.wait_for(hold, std::chrono::milliseconds(100),
+                                     [&] { return jobs[printed].finished.load() != 0; });
+        }
+        while (printed < count && jobs[printed].finished.load()) {
+            clear_progress(&bar);
+            print_job(&jobs[printed], settings->report_stream);
+            failed += !jobs[printed].ok;
+            printed++;
+        }
+        auto elapsed = std::chrono::steady_clock::now() - started;
+        if (printed < count && elapsed > std::chrono::milliseconds(PROGRESS_DELAY_MS)) {
+            uint32_t files_done = 0;
+            int percent = overall_percent(&board, &files_done);
+            draw_progress(&bar, percent, files_done, count);
+        }
+    }
+    clear_progress(&bar);
+    for (std::thread& t : workers)
+        t.join();
+    return failed;
+}

@@ -1,0 +1,170 @@
+// process_file: one file operation of the window, from paths to paths.
+//
+// The source is read whole and closed before anything is written, then
+// packed or restored in memory through the same functions the command line
+// uses, so both write the same bytes. The result goes to a temporary file
+// in the target's folder, which replaces the target in one move only once
+// every byte has been written: a failed write costs the temporary file,
+// never the target, even when source and target are the same file.
+#include "compression/file_operation.h"
+
+#include "common/memory.h"
+#include "compression/packed_file.h"
+#include "shell/busy_state.h"
+#include "shell/controls.h"
+
+namespace {
+
+// Slack behind the data in the buffers of one operation.
+const uint32_t SOURCE_SLACK = 16;
+const uint32_t RESTORED_SLACK = 80;
+const char TEMPORARY_PREFIX[] = "mrv";
+
+bool worth_starting(const char* source, const char* target) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &attributes))
+        return false;
+    if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    return lstrlenA(target) != 0;
+}
+
+void enter_busy_state() {
+    // The bar keeps its last position until the engine's first report.
+    ShowWindow(info_label, SW_HIDE);
+    ShowWindow(progress_bar, SW_SHOW);
+    set_tools_enabled(false);
+}
+
+void leave_busy_state() {
+    set_tools_enabled(true);
+    decode_follows_checkbox();
+}
+
+int write_whole_file(const char* path, const uint8_t* data, uint32_t length) {
+    HANDLE file = open_file(path, GENERIC_WRITE);
+    if (!file)
+        return 0;
+    DWORD written = 0;
+    BOOL wrote = WriteFile(file, data, length, &written, nullptr);
+    BOOL closed = CloseHandle(file);
+    return wrote && closed && written == length;
+}
+
+// Windows refuses to create, truncate or replace a read-only file. Asked
+// here, so that a read-only target is refused just the same where the
+// platform itself would let the move through (Wine run as root).
+bool is_read_only(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// Makes `data` the content of `target`. The temporary file is made by
+// GetTempFileNameA in the target's own folder, so that the move is a
+// rename within one volume.
+int write_replacing(const char* target, const uint8_t* data, uint32_t length) {
+    if (is_read_only(target))
+        return 0;
+    char folder[MAX_PATH];
+    char* name_part = nullptr;
+    DWORD full_length = GetFullPathNameA(target, MAX_PATH, folder, &name_part);
+    if (full_length == 0 || full_length >= MAX_PATH || name_part == nullptr)
+        return 0;
+    *name_part = '\0';
+
+    char temporary[MAX_PATH];
+    if (!GetTempFileNameA(folder, TEMPORARY_PREFIX, 0, temporary))
+        return 0;
+    if (write_whole_file(temporary, data, length) &&
+        MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 1;
+    DeleteFileA(temporary);
+    return 0;
+}
+
+uint32_t pack_into(const char* target, const uint8_t* data, uint32_t size) {
+    // Room for the worst-case stream, so that even an incompressible file
+    // packs.
+    uint32_t capacity = packed_capacity(size);
+    if (capacity == 0)
+        return 0;
+    uint8_t* packed = (uint8_t*)alloc_zeroed(capacity);
+    if (!packed)
+        return 0;
+    uint32_t length = pack_buffer(data, size, packed, capacity, pump_progress);
+    uint32_t result = length != 0 && write_replacing(target, packed, length);
+    free_block(packed);
+    return result;
+}
+
+uint32_t restore_into(const char* target, const uint8_t* file, uint32_t file_length) {
+    // Refuses a file without a whole header, a wrong signature or checksum,
+    // and an original size of 0, before anything is allocated.
+    uint32_t original_size = 0;
+    if (check_packed(file, file_length, &original_size) != PACKED_OK)
+        return 0;
+    if (original_size > UINT32_MAX - RESTORED_SLACK)
+        return 0;
+    uint8_t* restored = (uint8_t*)alloc_zeroed(original_size + RESTORED_SLACK);
+    if (!restored)
+        return 0;
+    uint32_t result = restore_packed(file, file_length, restored, pump_progress) &&
+                      write_replacing(target, restored, original_size);
+    free_block(restored);
+    return result;
+}
+
+}  // namespace
+
+HANDLE open_file(const char* path, DWORD access) {
+    DWORD disposition = access == GENERIC_WRITE ? CREATE_ALWAYS : OPEN_EXISTING;
+    HANDLE file = CreateFileA(path, access, FILE_SHARE_READ, nullptr, disposition, 0, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+uint8_t* read_whole_file(const char* path, uint32_t* limit) {
+    HANDLE file = open_file(path, GENERIC_READ);
+    if (!file)
+        return nullptr;
+    // Both words of the size: a file of 4 GiB or more must not pass for
+    // the few bytes of its low word.
+    DWORD high = 0;
+    DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        low = high = 0;
+    uint64_t size = ((uint64_t)high << 32) | low;
+    if (limit && size > *limit)
+        size = *limit;
+    uint8_t* data = nullptr;
+    if (size <= UINT32_MAX - SOURCE_SLACK)
+        data = (uint8_t*)alloc_zeroed((uint32_t)size + SOURCE_SLACK);
+    if (!data) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    DWORD bytes_read = 0;
+    if (!ReadFile(file, data, (DWORD)size, &bytes_read, nullptr))
+        bytes_read = 0;
+    data[bytes_read] = 0;
+    data[bytes_read + 1] = 0;
+    if (limit)
+        *limit = bytes_read;
+    CloseHandle(file);
+    return data;
+}
+
+uint32_t process_file(const char* source, const char* target, uint32_t mode) {
+    if (!worth_starting(source, target))
+        return 1;
+    enter_busy_state();
+    uint32_t size = UINT32_MAX;
+    uint8_t* data = read_whole_file(source, &size);
+    uint32_t result = 0;
+    if (data) {
+        result = mode == FILE_MODE_COMPRESS ? pack_into(target, data, size)
+                                            : restore_into(target, data, size);
+        free_block(data);
+    }
+    leave_busy_state();
+    return result;
+}
