@@ -2,8 +2,12 @@
 //
 // table[i] is the register after eight shift steps started from i << 24,
 // so one byte costs one lookup: crc = (crc << 8) ^ table[(crc >> 24) ^ byte].
-// The table is built once, on the first call.
+// The table is built once, on the first call. Long ranges go through the
+// carry-less-multiply folding of checksum_fold.cpp where the processor has
+// it; it gives the same register, several bytes per cycle instead of one.
 #include "common/checksum.h"
+
+#include "common/checksum_fold.h"
 
 namespace {
 
@@ -29,13 +33,26 @@ const ChecksumTable& checksum_table() {
     return table;
 }
 
-}  // namespace
+// Below this the folding's set-up costs more than it saves.
+const uint32_t FOLD_MIN_LENGTH = 256;
 
-uint32_t checksum32_update(uint32_t crc, const uint8_t* data, uint32_t length) {
+uint32_t update_bytewise(uint32_t crc, const uint8_t* data, uint32_t length) {
     const uint32_t* table = checksum_table().entry;
     for (uint32_t i = 0; i < length; i++)
         crc = (crc << 8) ^ table[(crc >> 24) ^ data[i]];
     return crc;
+}
+
+}  // namespace
+
+uint32_t checksum32_update(uint32_t crc, const uint8_t* data, uint32_t length) {
+    if (length < FOLD_MIN_LENGTH || !checksum_fold_available())
+        return update_bytewise(crc, data, length);
+    const uint32_t folded_len = length & ~15u;
+    uint8_t folded[16];
+    checksum_fold(crc, data, folded_len, folded);
+    crc = update_bytewise(0, folded, 16);
+    return update_bytewise(crc, data + folded_len, length - folded_len);
 }
 
 uint32_t checksum32(const uint8_t* data, uint32_t length) {

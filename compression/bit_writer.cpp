@@ -1,56 +1,54 @@
 // The stream is a sequence of 16-bit words, high byte first, each filled
-// from its most significant bit down. The writer keeps up to 31 pending
-// bits in the low end of bit_acc; bit_room counts down from 32 to 0, at
-// which point the upper half of bit_acc is a finished word:
+// from its most significant bit down. The writer keeps the pending bits in
+// the low end of a 64-bit accumulator and lets a word go once 32 bits are
+// pending, the upper 16 of them; so it writes the same words at the same
+// moments as a writer shifting one bit at a time through 32 bits:
 //
-//   bit_acc: [31 ........ 16][15 ......... 0]
-//             finished word   next bits taken
+//   bit_acc: [63 .... 32 - bit_room][31 - bit_room ...... 0]
+//             already written         pending bits, oldest highest
 //
 // A word that would not fit in dest_cap bytes is dropped and dest_full is
-// set; nothing is ever stored at or past dest + dest_cap.
+// set; nothing is ever stored at or past dest + dest_cap. The flush writes
+// its one or two last words together or not at all.
 #include "compression/bit_writer.h"
 
 namespace {
 
-// Copies the staged bytes to dest if they all fit.
-void emit_stage(CompressorState* state) {
-    if (state->dest_full || state->dest_cap - state->dest_len < state->stage_len) {
+// Stores `count` bytes (2 or 4) of `words`, high byte first, if they fit.
+void emit(CompressorState* state, uint32_t words, uint32_t count) {
+    if (state->dest_full || state->dest_cap - state->dest_len < count) {
         state->dest_full = 1;
-    } else {
-        for (uint32_t i = 0; i < state->stage_len; i++)
-            state->dest[state->dest_len + i] = state->stage[i];
-        state->dest_len += state->stage_len;
+        return;
     }
-    state->stage_len = 0;
-}
-
-void stage_upper_word(CompressorState* state) {
-    state->stage[state->stage_len++] = (uint8_t)(state->bit_acc >> 24);
-    state->stage[state->stage_len++] = (uint8_t)(state->bit_acc >> 16);
+    uint8_t* out = state->dest + state->dest_len;
+    for (uint32_t i = 0; i < count; i++)
+        out[i] = (uint8_t)(words >> (8 * (count - 1 - i)));
+    state->dest_len += count;
 }
 
 }  // namespace
 
 void put_bits(CompressorState* state, uint32_t count, uint32_t value) {
-    for (uint32_t b = count; b-- > 0;) {
-        state->bit_acc = (state->bit_acc << 1) | ((value >> b) & 1u);
-        if (--state->bit_room == 0) {
-            stage_upper_word(state);
-            emit_stage(state);
-            state->bit_room += 16;
-        }
+    if (count == 0)
+        return;
+    state->bit_acc = (state->bit_acc << count) | (value & ((1u << count) - 1));
+    uint32_t pending = 32 - state->bit_room + count;
+    if (pending >= 32) {
+        emit(state, (uint32_t)(state->bit_acc >> (pending - 16)) & 0xFFFFu, 2);
+        pending -= 16;
     }
+    state->bit_room = 32 - pending;
 }
 
 void flush_bits(CompressorState* state) {
-    if (state->bit_room == 32)
+    const uint32_t pending = 32 - state->bit_room;
+    if (pending == 0)
         return;
-    state->bit_acc <<= state->bit_room;
-    while (state->bit_room < 32) {
-        stage_upper_word(state);
-        state->bit_acc <<= 16;
-        state->bit_room += 16;
-    }
-    emit_stage(state);
+    // Left-align the pending bits in 32, zero-padded below them.
+    const uint32_t bits = (uint32_t)(state->bit_acc << (32 - pending));
+    if (pending <= 16)
+        emit(state, bits >> 16, 2);
+    else
+        emit(state, bits, 4);
     state->bit_room = 32;
 }

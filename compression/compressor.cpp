@@ -5,11 +5,14 @@
 // it is at least two bytes longer (it costs a literal for byte p); then the
 // step codes that literal and the later match, otherwise the match at p.
 // Every position a step covers enters the chains after both searches, so
-// the search at p + 1 cannot find p itself. No step starts in the last
-// four bytes; unless a match runs over them they are coded as literals.
+// the search at p + 1 cannot find p itself. Both searches reach back to
+// p - 65534: the farthest distance is 65534 at p and 65535 at p + 1. No
+// step starts in the last four bytes; unless a match runs over them they
+// are coded as literals.
 //
-// The window runs up to 517 bytes ahead of p: the longest match (514) from
-// p + 1, plus the two bytes that hashing the last covered position reads.
+// The source is searched in place. Progress counts the bytes a step may
+// look at: up to 517 ahead of p (the longest match from p + 1, plus the
+// two bytes that hashing the last covered position reads).
 #include "compression/compressor.h"
 
 #include "compression/bit_writer.h"
@@ -32,21 +35,18 @@ void report_progress(CompressorState* state) {
     }
 }
 
-inline uint32_t window_byte(const CompressorState* state, uint32_t i) {
-    return state->window[i & WINDOW_MASK];
-}
-
 // Codes one step at the coding position; returns the positions it covers.
 uint32_t code_step(CompressorState* state) {
     const uint32_t p = state->code_pos;
-    const Match here = find_match(state, p, 0);
+    const uint32_t oldest = p > CHAIN_REACH ? p - CHAIN_REACH : 0;
+    const Match here = find_match(state, p, MIN_MATCH, oldest);
     if (here.length == 0) {
-        put_literal(state, window_byte(state, p));
+        put_literal(state, state->source[p]);
         return 1;
     }
-    const Match next = find_match(state, p + 1, here.length);
-    if (next.length > here.length + 1) {
-        put_literal(state, window_byte(state, p));
+    const Match next = find_match(state, p + 1, here.length + 2, oldest);
+    if (next.length != 0) {
+        put_literal(state, state->source[p]);
         put_length(state, next.length - MIN_MATCH);
         put_distance(state, next.distance);
         return next.length + 1;
@@ -59,12 +59,8 @@ uint32_t code_step(CompressorState* state) {
 }  // namespace
 
 int compressor_alloc(CompressorState* state) {
-    state->node_count = NODE_POOL_SIZE;
-    const bool ok = alloc_table(&state->window, WINDOW_SIZE) &&
-                    alloc_table(&state->stage, 16) &&
-                    alloc_table(&state->chain_heads, HASH_SIZE) &&
-                    alloc_table(&state->node_pool, state->node_count) &&
-                    alloc_table(&state->free_nodes, state->node_count) &&
+    const bool ok = alloc_table(&state->chain_heads, CHAIN_LEVELS * HASH_SIZE) &&
+                    alloc_table(&state->chain_links, CHAIN_LEVELS * LINK_COUNT) &&
                     alloc_table(&state->lit_model.nodes, LIT_NODES) &&
                     alloc_table(&state->lit_model.codes, LIT_SYMBOLS) &&
                     alloc_table(&state->dist_model.nodes, DIST_NODES) &&
@@ -75,46 +71,27 @@ int compressor_alloc(CompressorState* state) {
 }
 
 void compressor_free(CompressorState* state) {
-    free_table(&state->window);
-    free_table(&state->stage);
     free_table(&state->chain_heads);
-    free_table(&state->node_pool);
-    free_table(&state->free_nodes);
+    free_table(&state->chain_links);
     free_table(&state->lit_model.nodes);
     free_table(&state->lit_model.codes);
     free_table(&state->dist_model.nodes);
     free_table(&state->dist_model.codes);
 }
 
-void fill_lookahead(CompressorState* state) {
-    if (state->read_pos >= state->size)
-        return;
-    uint32_t n = state->size - state->read_pos;
-    if (n > LOOKAHEAD_SIZE - state->lookahead)
-        n = LOOKAHEAD_SIZE - state->lookahead;
-    for (uint32_t k = 0; k < n; k++) {
-        state->window[state->read_pos & WINDOW_MASK] = state->source[state->read_pos];
-        state->read_pos++;
-    }
-    state->lookahead += n;
-}
-
 int compress_loop(CompressorState* state) {
     const uint32_t limit = state->size >= 4 ? state->size - 4 : 0;
     while (state->code_pos < limit) {
-        fill_lookahead(state);
-        insert_positions(state, code_step(state));
+        const uint32_t ahead = state->size - state->code_pos;
+        state->read_pos = state->code_pos + (ahead < LOOKAHEAD_SIZE ? ahead : LOOKAHEAD_SIZE);
+        insert_positions(state, code_step(state), limit);
         // Once a word has been dropped the stream is lost; stop early.
         if (state->dest_full)
             return 0;
         report_progress(state);
     }
-    while (state->code_pos < state->size) {
-        fill_lookahead(state);
-        put_literal(state, window_byte(state, state->code_pos));
-        state->code_pos++;
-        state->lookahead--;
-    }
+    for (; state->code_pos < state->size; state->code_pos++)
+        put_literal(state, state->source[state->code_pos]);
     flush_bits(state);
     return state->dest_full ? 0 : 1;
 }

@@ -7,41 +7,43 @@
 #include "common/progress.h"
 #include "compression/huffman_model.h"
 
-// One entry of a hash chain. A chain runs newest first along `next`; the
-// head's `prev` names the tail, every other node's `prev` its newer
-// neighbour, so both ends of a chain are one step from its head.
-struct ChainNode {
-    uint32_t position;  // source index this node stands for
-    ChainNode* next;    // older neighbour, nullptr at the tail
-    ChainNode* prev;    // head: the tail (itself when alone); else newer neighbour
-};
+// Marks an empty chain in chain_heads: no position is this large.
+constexpr uint32_t NO_POSITION = 0xFFFFFFFFu;
+// The chains come in levels, each keyed by a hash of the next CHAIN_KEY[k]
+// bytes; level 0 is the three-byte hash3 (match_finder.cpp tells why more
+// levels give the same matches faster).
+constexpr uint32_t CHAIN_LEVELS = 3;
+constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 6, 16};
+// chain_links is indexed by position modulo this (a power of two above
+// the 65535 positions a search can reach).
+constexpr uint32_t LINK_COUNT = 65536;
+constexpr uint32_t LINK_MASK = LINK_COUNT - 1;
 
 struct CompressorState {
-    const uint8_t* source;
+    const uint8_t* source;  // searched and compared in place
     uint8_t* dest;
     uint32_t dest_cap;
-    uint32_t read_pos;      // source bytes copied into the window so far
+    uint32_t read_pos;      // source bytes the parse has looked ahead to (for progress)
     uint32_t last_percent;  // percentage last reported
     uint32_t dest_len;      // stream bytes written so far
     uint32_t size;          // source bytes, never 0
-    uint8_t* window;        // WINDOW_SIZE bytes, a ring addressed through WINDOW_MASK
     uint32_t code_pos;      // source index of the next byte to code
-    uint32_t lookahead;     // read_pos - code_pos, at most LOOKAHEAD_SIZE
 
-    // Bit writer. bit_acc holds 32 - bit_room pending bits in its low end;
-    // each finished 16-bit word passes through `stage` on its way to dest.
-    uint8_t* stage;
-    uint32_t stage_len;
-    uint32_t bit_acc;
-    uint16_t bit_room;
+    // Bit writer. bit_acc holds 32 - bit_room pending bits in its low end
+    // (16 to 31 of them once the first word is out); each word goes out
+    // when 32 are pending, as the upper 16 of them.
+    uint64_t bit_acc;
+    uint32_t bit_room;
 
     ProgressCallback progress;
 
-    ChainNode** chain_heads;  // HASH_SIZE heads, nullptr for an empty chain
-    uint32_t node_count;      // NODE_POOL_SIZE
-    uint32_t free_count;      // entries in use on the free-node stack
-    ChainNode* node_pool;
-    ChainNode** free_nodes;   // the free-node stack, top at free_count - 1
+    // Hash chains, newest first: for level k, chain_heads[k * HASH_SIZE + h]
+    // is the newest position with hash h, chain_links[k * LINK_COUNT +
+    // (q & LINK_MASK)] the next older one with the hash of q. A walk stops
+    // at the first position older than the reach, before a link could have
+    // been reused by a newer position.
+    uint32_t* chain_heads;  // CHAIN_LEVELS x HASH_SIZE, NO_POSITION for an empty chain
+    uint32_t* chain_links;  // CHAIN_LEVELS x LINK_COUNT
 
     HuffmanModel lit_model;
     HuffmanModel dist_model;
@@ -56,9 +58,6 @@ int compressor_alloc(CompressorState* state);
 // Releases every table that is held; safe after a partial allocation.
 void compressor_free(CompressorState* state);
 
-// Tops up the window to LOOKAHEAD_SIZE bytes ahead of the coding position,
-// or to the end of the source.
-void fill_lookahead(CompressorState* state);
 // The whole parse, the literal tail and the final flush. Returns 1, or 0
 // when the stream did not fit in dest_cap bytes.
 int compress_loop(CompressorState* state);

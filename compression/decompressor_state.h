@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/progress.h"
+#include "compression/decode_table.h"
 #include "compression/huffman_model.h"
 
 struct DecompressorState {
@@ -14,26 +15,28 @@ struct DecompressorState {
     uint32_t last_percent;  // percentage last reported
     uint32_t stream_pos;    // next unread stream byte; never past stream_len
     uint32_t size;          // bytes to produce, never 0
-    uint8_t* window;        // WINDOW_SIZE bytes; output byte p lives at p & WINDOW_MASK
-    uint32_t decoded;       // bytes decoded into the window
-    uint32_t flushed;       // bytes copied on to dest; equals decoded after each token
+    uint32_t decoded;       // bytes written to dest so far
 
-    // Bit reader: the current word sits in the low half of bit_buf and
-    // moves up one bit per bit read; bits_left of it are unread.
+    // Bit reader of get_bits: the current word sits in the low half of
+    // bit_buf and moves up one bit per bit read; bits_left of it are unread.
+    // (expand_loop reads through its own 64-bit buffer and leaves
+    // stream_pos at the first byte it did not take.)
     uint32_t bit_buf;
     uint32_t bits_left;
 
     ProgressCallback progress;
     HuffmanModel lit_model;   // no code tables on this side
     HuffmanModel dist_model;
+    // Lookup tables over the two trees (decode_table.h), renewed with them.
+    uint16_t lit_table[1u << LIT_TABLE_BITS];
+    uint16_t dist_table[1u << DIST_TABLE_BITS];
 
     // Set by the bit reader when a word was needed and the stream had run
     // out; the reader then yields zero bits and the run fails.
     uint32_t stream_short;
 };
 
-// Obtains the window and both node arrays, zero-filled; on failure releases
-// what it got.
+// Obtains both node arrays, zero-filled; on failure releases what it got.
 int decompressor_alloc(DecompressorState* state);
 // Releases every table that is held.
 void decompressor_free(DecompressorState* state);

@@ -1,19 +1,29 @@
 // Tree building and the rebuild schedule.
 //
-// A build joins, n - 1 times, the two lightest subtrees not yet joined
-// (scanning nodes in index order, so that among equal weights the lower
-// index wins: leaves before inner nodes, older inner nodes before newer).
-// The lighter of the two goes under bit 0. When a leaf lands more than 16
-// steps below the root, every leaf weight w becomes (w >> 2) + 1, which
-// flattens the distribution, and the build starts over; the loop ends
-// because repeated flattening drives all weights towards 1, and 288 equal
-// weights need only 9 bits.
+// A build joins, n - 1 times, the two lightest subtrees not yet joined;
+// among equal weights the lower node index wins (leaves before inner
+// nodes, older inner nodes before newer), and the lighter of the two goes
+// under bit 0. When a leaf lands more than 16 steps below the root, every
+// leaf weight w becomes (w >> 2) + 1, which flattens the distribution, and
+// the build starts over; the loop ends because repeated flattening drives
+// all weights towards 1, and 288 equal weights need only 9 bits.
+//
+// Why two queues give the same tree as scanning every node for the two
+// lightest: the leaves, sorted by (weight, index), form one queue; the
+// inner nodes form a second one in the order they are made, and their
+// weights never decrease along it (each joins the two lightest subtrees
+// left, so no later join can be lighter). The lightest subtree by (weight,
+// index) is therefore the front of one of the queues, and on equal weights
+// the leaf, whose index is always the lower. A build costs a sort of n
+// leaves plus O(n), instead of a scan of up to 2n nodes for each join.
 //
 // The schedule: rebuilds after B, 2B, ..., 48B symbols (the 47th ends the
 // early phase, the 48th is the first to halve the weights), then every
 // 48 x B symbols, each halving. Encoder and decoder count the same symbols,
 // so they rebuild at the same points and hold the same codes.
 #include "compression/huffman_model.h"
+
+#include <algorithm>
 
 #include "compression/format_constants.h"
 
@@ -23,26 +33,7 @@ uint32_t base_interval(uint32_t n) {
     return n == LIT_SYMBOLS ? LIT_INTERVAL : DIST_INTERVAL;
 }
 
-// Joins the two lightest candidates below node j into node j.
-void make_inner_node(HuffmanNode* nodes, uint32_t j) {
-    uint32_t m1 = 0xFFFFFFFFu, m2 = 0xFFFFFFFFu;
-    uint32_t i1 = 0, i2 = 0;
-    for (uint32_t k = 0; k < j; k++) {
-        if (!nodes[k].candidate)
-            continue;
-        uint32_t w = nodes[k].weight;
-        if (w >= m2)
-            continue;
-        if (w < m1) {
-            i2 = i1;
-            m2 = m1;
-            i1 = k;
-            m1 = w;
-        } else {
-            i2 = k;
-            m2 = w;
-        }
-    }
+void join(HuffmanNode* nodes, uint32_t j, uint32_t i1, uint32_t i2) {
     HuffmanNode& node = nodes[j];
     node.weight = nodes[i1].weight + nodes[i2].weight;
     node.candidate = 1;
@@ -56,41 +47,99 @@ void make_inner_node(HuffmanNode* nodes, uint32_t j) {
     nodes[i2].side = 1;
 }
 
-void build_tree(HuffmanNode* nodes, uint32_t n) {
+// Leaf indices in order of weight, and of index among equal weights: a
+// stable radix sort by the low then the high byte of the weight. Weights
+// stay far below 2^16 (a count grows by at most 48 x B between halvings);
+// should one ever exceed it, a comparison sort does the job.
+void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
+    uint32_t heaviest = 0;
     for (uint32_t s = 0; s < n; s++)
-        nodes[s].candidate = 1;
-    for (uint32_t j = n; j <= 2 * n - 2; j++)
-        make_inner_node(nodes, j);
+        heaviest |= nodes[s].weight;
+    if (heaviest >= 0x10000u) {
+        for (uint32_t s = 0; s < n; s++)
+            order[s] = s;
+        std::stable_sort(order, order + n, [nodes](uint32_t a, uint32_t b) {
+            return nodes[a].weight < nodes[b].weight;
+        });
+        return;
+    }
+    uint32_t by_low[LIT_SYMBOLS];
+    uint32_t count[256];
+    std::fill(count, count + 256, 0u);
+    for (uint32_t s = 0; s < n; s++)
+        count[nodes[s].weight & 0xFF]++;
+    for (uint32_t b = 0, sum = 0; b < 256; b++) {
+        const uint32_t c = count[b];
+        count[b] = sum;
+        sum += c;
+    }
+    for (uint32_t s = 0; s < n; s++)
+        by_low[count[nodes[s].weight & 0xFF]++] = s;
+    std::fill(count, count + 256, 0u);
+    for (uint32_t s = 0; s < n; s++)
+        count[nodes[s].weight >> 8]++;
+    for (uint32_t b = 0, sum = 0; b < 256; b++) {
+        const uint32_t c = count[b];
+        count[b] = sum;
+        sum += c;
+    }
+    for (uint32_t k = 0; k < n; k++) {
+        const uint32_t s = by_low[k];
+        order[count[nodes[s].weight >> 8]++] = s;
+    }
 }
 
-uint32_t longest_code(const HuffmanNode* nodes, uint32_t n) {
+// Builds the tree and returns the length of its longest code.
+uint32_t build_tree(HuffmanNode* nodes, uint32_t n) {
+    uint32_t leaf_order[LIT_SYMBOLS];
+    for (uint32_t s = 0; s < n; s++)
+        nodes[s].candidate = 1;
+    sort_leaves(nodes, n, leaf_order);
+
+    uint32_t leaf_next = 0;   // front of the leaf queue, in leaf_order
+    uint32_t inner_next = n;  // front of the inner queue: oldest unjoined inner node
     const uint32_t root = 2 * n - 2;
+    for (uint32_t j = n; j <= root; j++) {
+        uint32_t pick[2];
+        for (uint32_t& chosen : pick) {
+            const bool take_leaf =
+                leaf_next < n && (inner_next == j || nodes[leaf_order[leaf_next]].weight <=
+                                                         nodes[inner_next].weight);
+            chosen = take_leaf ? leaf_order[leaf_next++] : inner_next++;
+        }
+        join(nodes, j, pick[0], pick[1]);
+    }
+
+    // Depths from the root down: children have lower indices than parents.
+    uint8_t depth[LIT_NODES];
+    depth[root] = 0;
     uint32_t longest = 0;
-    for (uint32_t s = 0; s < n; s++) {
-        uint32_t depth = 0;
-        for (uint32_t i = s; i != root; i = nodes[i].parent)
-            depth++;
-        if (depth > longest)
-            longest = depth;
+    for (uint32_t j = root; j >= n; j--) {
+        const uint8_t below = (uint8_t)(depth[j] + 1);
+        depth[nodes[j].child0] = below;
+        depth[nodes[j].child1] = below;
+        if (below > longest)
+            longest = below;
     }
     return longest;
 }
 
+// Each code is the path from the root: a child's code is its parent's
+// followed by the child's side.
 void fill_codes(HuffmanModel* model, uint32_t n) {
     const uint32_t root = 2 * n - 2;
+    uint32_t bits[LIT_NODES], length[LIT_NODES];
+    bits[root] = 0;
+    length[root] = 0;
+    for (uint32_t j = root; j >= n; j--) {
+        const HuffmanNode& node = model->nodes[j];
+        bits[node.child0] = bits[j] << 1;
+        bits[node.child1] = bits[j] << 1 | 1u;
+        length[node.child0] = length[node.child1] = length[j] + 1;
+    }
     for (uint32_t s = 0; s < n; s++) {
-        // Walking up collects the path leaf-first; reversing it gives the
-        // branches from the root down, the order in which they are sent.
-        uint32_t upward = 0, length = 0;
-        for (uint32_t i = s; i != root; i = model->nodes[i].parent) {
-            upward = (upward << 1) | model->nodes[i].side;
-            length++;
-        }
-        uint32_t bits = 0;
-        for (uint32_t b = 0; b < length; b++)
-            bits = (bits << 1) | ((upward >> b) & 1u);
-        model->codes[s].length = length;
-        model->codes[s].bits = bits;
+        model->codes[s].length = length[s];
+        model->codes[s].bits = bits[s];
     }
 }
 
@@ -110,21 +159,15 @@ void init_leaves(HuffmanModel* model, uint32_t n) {
 }
 
 void build_codes(HuffmanModel* model, uint32_t n, uint32_t shift) {
-    build_tree(model->nodes, n);
-    while (longest_code(model->nodes, n) > MAX_CODE_LENGTH) {
+    while (build_tree(model->nodes, n) > MAX_CODE_LENGTH)
         scale_weights(model->nodes, n, 2);
-        build_tree(model->nodes, n);
-    }
     if (model->codes)
         fill_codes(model, n);
     if (shift != 0)
         scale_weights(model->nodes, n, shift);
 }
 
-void count_symbol(HuffmanModel* model, uint32_t n, uint32_t symbol) {
-    model->nodes[symbol].weight++;
-    if (--model->countdown != 0)
-        return;
+void rebuild_on_schedule(HuffmanModel* model, uint32_t n) {
     const uint32_t interval = base_interval(n);
     if (model->slow_phase) {
         model->countdown = SLOW_FACTOR * interval;

@@ -39,10 +39,21 @@ void init_leaves(HuffmanModel* model, uint32_t n);
 // `shift` is not 0, turns every leaf weight w into (w >> shift) + 1.
 void build_codes(HuffmanModel* model, uint32_t n, uint32_t shift);
 
-// Counts one symbol and rebuilds the codes when the schedule says so.
-// n is LIT_SYMBOLS or DIST_SYMBOLS; it also tells which base interval
-// applies.
-void count_symbol(HuffmanModel* model, uint32_t n, uint32_t symbol);
+// The part of count_symbol that runs when a model's countdown has run out:
+// sets the next interval and rebuilds the codes.
+void rebuild_on_schedule(HuffmanModel* model, uint32_t n);
+
+// Counts one symbol and rebuilds the codes when the schedule says so;
+// returns 1 when it rebuilt them (so that a decoder can renew its lookup
+// table), else 0. n is LIT_SYMBOLS or DIST_SYMBOLS; it also tells which
+// base interval applies. Inline: the engines call it for every symbol.
+inline int count_symbol(HuffmanModel* model, uint32_t n, uint32_t symbol) {
+    model->nodes[symbol].weight++;
+    if (--model->countdown != 0)
+        return 0;
+    rebuild_on_schedule(model, n);
+    return 1;
+}
 
 // Brings an engine's two models to their initial state, the same on both
 // sides of the stream: all weights 1, codes built, early phase.

@@ -1,123 +1,194 @@
-// Hash chains keyed by the next three bytes.
+// Hash chains keyed by the next three bytes, and the longest-match search.
 //
-// Every coded position is entered at the head of the chain of its hash, so
-// chains run newest first. Just before position cur is entered, position
-// cur - 65534 is dropped from the tail of its chain: the chains then hold
-// only cur - 65533 .. cur - 1, so a search at the coding position reaches
-// at most 65534 bytes back and the lazy search one byte further (it runs
-// before the coding position is entered), both within the 65535 that a
-// distance can code. At most 65534 nodes are ever in use, so the pool of
-// 65535 never runs dry, and a chain needs no length limit of its own.
+// Every position enters the chain of its hash at the head, so chains run
+// newest first. A chain is a head per hash plus one link per position,
+// kept modulo 65536: a search at p only follows positions no older than
+// its reach (p - 65534 at the coding position, one more for the search one
+// byte later), and stops at the first older one, before any link it reads
+// could have been reused by a position 65536 later.
 //
-// Because a head's `prev` names its tail, both entering and dropping take a
-// fixed number of link changes. A search walks the whole chain unless it
-// reaches the longest codable match; a one-byte probe at the current best
-// length rejects most candidates before they are compared in full.
+// The result is the same as comparing every candidate in full: the longest
+// match, and among equally long ones the newest, since only a strictly
+// longer candidate replaces the best. What makes it fast:
+// - a candidate can only beat the best length b if it agrees with p on all
+//   bytes up to b; one 32-bit compare of the bytes b - 3 .. b (or, before
+//   any match, of the first three) rejects nearly every candidate at once;
+// - candidates are compared in the source itself, eight bytes at a time,
+//   the first difference found from the XOR's lowest set bit;
+// - the walk ends as soon as the best reaches the longest possible match
+//   (514 bytes, or the end of the source), which no candidate can beat;
+// - the search one byte later only has to find matches of at least the
+//   first match's length + 2, since nothing shorter can win there;
+// - chains on longer keys: every position also enters chains keyed by its
+//   next 6 and 16 bytes. All candidates that match at least K bytes
+//   share the K-byte chain, so the longest match, if it is K bytes or
+//   more, and the newest of that length, are found by walking that chain
+//   alone, past far fewer candidates. The search walks the longest keys
+//   first; a chain that yields nothing of its key's length proves that no
+//   match is that long, which caps the walks below it. The three-byte chain
+//   is walked only when no longer key could hold the answer.
 #include "compression/match_finder.h"
+
+#include <cstring>
 
 #include "compression/format_constants.h"
 
 namespace {
 
-inline uint32_t window_byte(const CompressorState* state, uint32_t i) {
-    return state->window[i & WINDOW_MASK];
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
-ChainNode* pop_node(CompressorState* state) {
-    state->free_count--;
-    return state->free_nodes[state->free_count];
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
 }
 
-void push_node(CompressorState* state, ChainNode* node) {
-    state->free_nodes[state->free_count] = node;
-    state->free_count++;
+// Bytes from the first three of a 32-bit load, whatever the byte order.
+inline uint32_t first_three_mask() {
+    const uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    return load32(bytes);
 }
 
-// Drops position `old` from the tail of its chain.
-void evict_position(CompressorState* state, uint32_t old) {
-    const uint32_t h = hash3(state, old);
-    ChainNode* head = state->chain_heads[h];
-    if (head == nullptr || head->prev->position > old)
-        return;
-    if (head->next == nullptr) {
-        push_node(state, head);
-        state->chain_heads[h] = nullptr;
-        return;
+// Index of the first differing byte in a nonzero XOR of two 8-byte loads.
+inline uint32_t first_difference(uint64_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return (uint32_t)__builtin_clzll(x) >> 3;
+#else
+    return (uint32_t)__builtin_ctzll(x) >> 3;
+#endif
+}
+
+// How many bytes from a and b agree, up to `limit`.
+inline uint32_t match_length(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    uint32_t len = 0;
+    while (len + 8 <= limit) {
+        const uint64_t x = load64(a + len) ^ load64(b + len);
+        if (x)
+            return len + first_difference(x);
+        len += 8;
     }
-    ChainNode* tail = head->prev;
-    head->prev = tail->prev;
-    head->prev->next = nullptr;
-    push_node(state, tail);
-}
-
-void enter_position(CompressorState* state, uint32_t cur) {
-    const uint32_t h = hash3(state, cur);
-    ChainNode* head = state->chain_heads[h];
-    ChainNode* node = pop_node(state);
-    node->position = cur;
-    if (head == nullptr) {
-        node->next = nullptr;
-        node->prev = node;
-    } else {
-        node->next = head;
-        node->prev = head->prev;
-        head->prev = node;
-    }
-    state->chain_heads[h] = node;
+    while (len < limit && a[len] == b[len])
+        len++;
+    return len;
 }
 
 }  // namespace
 
 void clear_chains(CompressorState* state) {
-    for (uint32_t h = 0; h < HASH_SIZE; h++)
-        state->chain_heads[h] = nullptr;
-    state->free_count = state->node_count;
-    for (uint32_t i = 0; i < state->node_count; i++)
-        state->free_nodes[i] = &state->node_pool[i];
+    for (uint32_t h = 0; h < CHAIN_LEVELS * HASH_SIZE; h++)
+        state->chain_heads[h] = NO_POSITION;
 }
 
 uint32_t hash3(const CompressorState* state, uint32_t p) {
-    return ((((window_byte(state, p + 2) << 4) ^ window_byte(state, p + 1)) << 7) ^
-            window_byte(state, p)) & 0xFFFFu;
+    const uint8_t* s = state->source + p;
+    return ((((uint32_t)s[2] << 4 ^ s[1]) << 7) ^ s[0]) & 0xFFFFu;
 }
 
-Match find_match(const CompressorState* state, uint32_t p, uint32_t at_least) {
-    uint32_t best = at_least;
-    uint32_t best_pos = 0;
-    for (const ChainNode* node = state->chain_heads[hash3(state, p)];
-         node != nullptr && best < MAX_MATCH; node = node->next) {
-        const uint32_t q = node->position;
-        // A candidate that differs at the best length cannot beat it.
-        if (best > 0 && best < state->size - p &&
-            window_byte(state, q + best) != window_byte(state, p + best))
+namespace {
+
+// Hash of the CHAIN_KEY[level] bytes at p (which all lie in the source).
+inline uint32_t level_hash(const CompressorState* state, uint32_t level, uint32_t p) {
+    const uint8_t* s = state->source + p;
+    const uint64_t golden = 0x9E3779B97F4A7C15ull;
+    const uint32_t k = CHAIN_KEY[level];
+    if (k == 3)
+        return hash3(state, p);
+    if (k <= 8) {
+        uint64_t key = 0;
+        std::memcpy(&key, s, k);
+        return (uint32_t)((key * golden) >> 48);
+    }
+    const uint64_t mixed = load64(s) * golden ^ load64(s + k - 8) * 0xC2B2AE3D27D4EB4Full;
+    return (uint32_t)(mixed >> 48);
+}
+
+struct Best {
+    uint32_t length;
+    uint32_t position;
+};
+
+// Walks the chain of `level` for p: among the candidates in reach, the
+// longest that is longer than best.length, the newest on ties, stopping
+// once a candidate reaches `cap` (no match is longer).
+inline void walk_chain(const CompressorState* state, uint32_t level, uint32_t p,
+                       uint32_t oldest, uint32_t cap, Best* best) {
+    const uint8_t* const here = state->source + p;
+    const uint32_t* const links = state->chain_links + level * LINK_COUNT;
+    uint32_t len_best = best->length;
+    uint32_t pos_best = best->position;
+    // The probe: the bytes len_best - 3 .. len_best, or the first three.
+    uint32_t probe_at = len_best >= 3 ? len_best - 3 : 0;
+    uint32_t probe_mask = len_best >= 3 ? 0xFFFFFFFFu : first_three_mask();
+    uint32_t probe = load32(here + probe_at) & probe_mask;
+
+    const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
+    for (uint32_t q = state->chain_heads[level * HASH_SIZE + level_hash(state, level, p)];
+         q - oldest < span; q = links[q & LINK_MASK]) {
+        const uint8_t* there = state->source + q;
+        if ((load32(there + probe_at) & probe_mask) != probe)
             continue;
-        // The comparison may run on into p itself: a run matches at distance 1.
-        uint32_t i = 0;
-        while (i < MAX_MATCH) {
-            if (window_byte(state, q + i) != window_byte(state, p + i))
-                break;
-            i++;
-            if (i >= state->size - p)  // p + i would reach the end of the source
-                break;
-        }
-        // Only a strictly longer candidate wins, so among equals the newest does.
-        if (i > best) {
-            best = i;
-            best_pos = q;
-        }
+        const uint32_t len = match_length(there, here, cap);
+        if (len <= len_best)
+            continue;
+        len_best = len;
+        pos_best = q;
+        if (len_best >= cap)
+            break;
+        probe_at = len_best - 3;
+        probe_mask = 0xFFFFFFFFu;
+        probe = load32(here + probe_at);
     }
-    if (best < MIN_MATCH)
-        return {0, 0};
-    return {best, p - best_pos};
+    best->length = len_best;
+    best->position = pos_best;
 }
 
-void insert_positions(CompressorState* state, uint32_t n) {
-    for (uint32_t k = 0; k < n; k++) {
-        const uint32_t cur = state->code_pos;
-        if (cur >= CHAIN_REACH)
-            evict_position(state, cur - CHAIN_REACH);
-        enter_position(state, cur);
-        state->code_pos++;
-        state->lookahead--;
+}  // namespace
+
+Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest) {
+    uint32_t cap = state->size - p;
+    if (cap > MAX_MATCH)
+        cap = MAX_MATCH;
+    if (need > cap)
+        return {0, 0};
+    // The base level: the longest key no longer than `need`. Its chain
+    // holds every candidate of `need` bytes or more.
+    uint32_t base = 0;
+    while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
+        base++;
+    for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
+        if (CHAIN_KEY[level] > cap)
+            continue;
+        Best best = {need - 1, 0};
+        walk_chain(state, level, p, oldest, cap, &best);
+        if (best.length >= CHAIN_KEY[level])
+            return {best.length, p - best.position};
+        cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
     }
+    Best best = {need - 1, 0};
+    walk_chain(state, base, p, oldest, cap, &best);
+    if (best.length < need)
+        return {0, 0};
+    return {best.length, p - best.position};
+}
+
+void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched) {
+    uint32_t* const heads = state->chain_heads;
+    uint32_t* const links = state->chain_links;
+    const uint32_t end = state->code_pos + n;
+    for (uint32_t cur = state->code_pos; cur < end && cur < last_searched; cur++) {
+        for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
+            // A position whose key runs past the end can never match that
+            // many bytes.
+            if (CHAIN_KEY[level] > state->size - cur)
+                break;
+            uint32_t* head = &heads[level * HASH_SIZE + level_hash(state, level, cur)];
+            links[level * LINK_COUNT + (cur & LINK_MASK)] = *head;
+            *head = cur;
+        }
+    }
+    state->code_pos = end;
 }

@@ -1,25 +1,27 @@
 #pragma once
-// Hash chains over the compressor's window and the longest-match search.
+// Hash chains over the source and the longest-match search.
 #include <cstdint>
 
 #include "compression/compressor_state.h"
 
 struct Match {
-    uint32_t length;    // 0 when nothing of 3 bytes or more was found
+    uint32_t length;    // 0 when nothing long enough was found
     uint32_t distance;  // position minus the match's position
 };
 
-// Empties every chain and fills the free-node stack with the whole pool.
+// Empties every chain.
 void clear_chains(CompressorState* state);
 
-// Hash of the three window bytes at p: 0..65535.
+// Hash of the three source bytes at p (p + 2 < size): 0..65535.
 uint32_t hash3(const CompressorState* state, uint32_t p);
 
-// The longest earlier match for position p that is longer than `at_least`.
-// When `at_least` is 3 or more and nothing longer exists, the result's
-// length is `at_least` itself and its distance means nothing.
-Match find_match(const CompressorState* state, uint32_t p, uint32_t at_least);
+// The longest match for position p of at least `need` bytes (3 or more)
+// with an earlier position no older than `oldest`, the newest among equally
+// long ones; length 0 when there is none. A match never runs past the
+// source's end nor beyond MAX_MATCH bytes.
+Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest);
 
-// Enters the next n positions from code_pos into the chains, dropping each
-// time the position that has grown too old, and advances code_pos by n.
-void insert_positions(CompressorState* state, uint32_t n);
+// Enters the next n positions from code_pos into the chains and advances
+// code_pos by n. Positions from `last_searched` on are left out: no search
+// will ever look for them.
+void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched);

@@ -1,4 +1,6 @@
-// checksum32 gives the published values and is the same in one piece or many.
+// checksum32 gives the published values, agrees with the bit-at-a-time
+// definition at every length and alignment (its fast path included), and is
+// the same in one piece or many.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +20,33 @@ TEST(Checksum32, KnownValues) {
     EXPECT_EQ(checksum_of("abc"), 0x3A06543Eu);
     const uint8_t packed_body[8] = {0x03, 0, 0, 0, 0x21, 0x22, 0x23, 0x00};
     EXPECT_EQ(checksum32(packed_body, 8), 0xA6A23294u);
+}
+
+// The definition itself: shift the message through the register bit by bit.
+uint32_t checksum_by_bits(uint32_t crc, const uint8_t* data, size_t length) {
+    for (size_t i = 0; i < length; i++) {
+        crc ^= (uint32_t)data[i] << 24;
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C10DB7u : crc << 1;
+    }
+    return crc;
+}
+
+TEST(Checksum32, MatchesTheDefinitionAtEveryLengthAndAlignment) {
+    std::vector<uint8_t> data(5000);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : data) {
+        seed = seed * 1103515245u + 12345u;
+        byte = (uint8_t)(seed >> 16);
+    }
+    const uint32_t starts[] = {0u, 0x12345678u, 0xFFFFFFFFu};
+    for (size_t offset = 0; offset < 16; offset += 5)
+        for (size_t length = 0; length < data.size() - offset;
+             length += length < 600 ? 1 : 397)
+            for (uint32_t start : starts)
+                ASSERT_EQ(checksum32_update(start, data.data() + offset, (uint32_t)length),
+                          checksum_by_bits(start, data.data() + offset, length))
+                    << "offset " << offset << " length " << length << " start " << start;
 }
 
 TEST(Checksum32, PiecesGiveTheWhole) {

@@ -22,9 +22,6 @@ std::vector<Token> join(std::vector<Token> a, const std::vector<Token>& b) {
 }
 
 TEST(Hash3, Examples) {
-    Bytes window(WINDOW_SIZE);
-    CompressorState state = {};
-    state.window = window.data();
     const struct {
         uint8_t b0, b1, b2;
         uint32_t hash;
@@ -35,12 +32,11 @@ TEST(Hash3, Examples) {
         {0x00, 0x00, 0x20, 0x0000},  // only five bits of the third byte count
     };
     for (const auto& c : cases) {
-        // At the end of the ring, so that the hash has to wrap its index.
-        const uint32_t p = WINDOW_SIZE - 1;
-        window[p] = c.b0;
-        window[0] = c.b1;
-        window[1] = c.b2;
-        EXPECT_EQ(hash3(&state, p), c.hash);
+        const uint8_t source[4] = {0x55, c.b0, c.b1, c.b2};
+        CompressorState state = {};
+        state.source = source;
+        state.size = 4;
+        EXPECT_EQ(hash3(&state, 1), c.hash);
     }
 }
 

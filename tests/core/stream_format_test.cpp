@@ -18,11 +18,9 @@ struct BitsCase {
 
 Bytes write_bits(const std::vector<std::pair<uint32_t, uint32_t>>& puts) {
     Bytes dest(4096);
-    uint8_t stage[16] = {};
     CompressorState state = {};
     state.dest = dest.data();
     state.dest_cap = (uint32_t)dest.size();
-    state.stage = stage;
     state.bit_room = 32;
     for (const auto& put : puts)
         put_bits(&state, put.first, put.second);

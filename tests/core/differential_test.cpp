@@ -1,0 +1,208 @@
+// The fast engines give byte for byte what the straightforward oracle gives:
+// the same stream, result and progress from the compressors on random and
+// structured buffers of many sizes and on too small destinations, and the
+// same result and destination bytes from the decompressors on valid,
+// crafted and damaged streams.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "compression/compressor.h"
+#include "tests/oracle/differential_check.h"
+
+namespace {
+
+uint32_t next_random(uint32_t* seed) {
+    *seed = *seed * 1664525u + 1013904223u;
+    return *seed >> 8;
+}
+
+Bytes random_block(uint32_t n, uint32_t seed) {
+    Bytes out(n);
+    for (uint8_t& byte : out)
+        byte = (uint8_t)next_random(&seed);
+    return out;
+}
+
+// Words over a small alphabet: long chains, short matches, many ties.
+Bytes words(uint32_t n, uint32_t seed) {
+    static const char* const vocabulary[] = {"the ", "then ", "they ", "them ", "a ",
+                                             "an ",  "and ",  "\r\n",   "th",   "e"};
+    Bytes out;
+    while (out.size() < n) {
+        const char* word = vocabulary[next_random(&seed) % 10];
+        out.insert(out.end(), word, word + std::strlen(word));
+    }
+    out.resize(n);
+    return out;
+}
+
+// Runs of one byte, of every length up to a few thousand.
+Bytes runs(uint32_t n, uint32_t seed) {
+    Bytes out;
+    while (out.size() < n) {
+        uint32_t r = next_random(&seed);
+        out.insert(out.end(), 1 + r % 2000, (uint8_t)(r >> 16 & 3));
+    }
+    out.resize(n);
+    return out;
+}
+
+// A random block repeated at period `period`, with a few bytes changed in
+// each copy: matches at exactly that distance, around the reach limits.
+Bytes periodic(uint32_t n, uint32_t period, uint32_t seed) {
+    Bytes out = random_block(period, seed);
+    while (out.size() < n) {
+        out.push_back(out[out.size() - period]);
+        if (next_random(&seed) % 700 == 0)
+            out.back() ^= 0x5A;
+    }
+    out.resize(n);
+    return out;
+}
+
+// A mixture: text, a run, random bytes, and copies of earlier stretches at
+// random distances up to 70000.
+Bytes mixture(uint32_t n, uint32_t seed) {
+    Bytes out;
+    while (out.size() < n) {
+        uint32_t kind = next_random(&seed) % 4;
+        uint32_t len = 1 + next_random(&seed) % 900;
+        if (kind == 0) {
+            Bytes text = words(len, seed);
+            out.insert(out.end(), text.begin(), text.end());
+        } else if (kind == 1) {
+            out.insert(out.end(), len, (uint8_t)next_random(&seed));
+        } else if (kind == 2 || out.size() < 100) {
+            Bytes noise = random_block(len % 40 + 1, seed);
+            out.insert(out.end(), noise.begin(), noise.end());
+        } else {
+            uint32_t distance = 1 + next_random(&seed) % std::min<uint32_t>(70000, (uint32_t)out.size());
+            for (uint32_t k = 0; k < len; k++)
+                out.push_back(out[out.size() - distance]);
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+struct Generator {
+    const char* name;
+    std::function<Bytes(uint32_t n, uint32_t seed)> make;
+};
+
+const Generator generators[] = {
+    {"random", random_block},
+    {"words", words},
+    {"runs", runs},
+    {"zeros", [](uint32_t n, uint32_t) { return Bytes(n, 0); }},
+    {"period 3", [](uint32_t n, uint32_t s) { return periodic(n, 3, s); }},
+    {"period 1000", [](uint32_t n, uint32_t s) { return periodic(n, 1000, s); }},
+    {"mixture", mixture},
+};
+
+TEST(Differential, CompressorsAgreeOnSmallSizes) {
+    for (const Generator& generator : generators)
+        for (uint32_t n = 1; n <= 600; n += n < 40 ? 1 : 37) {
+            Bytes source = generator.make(n, n * 7 + 1);
+            ASSERT_EQ(compare_compressors(source), "") << generator.name << " size " << n;
+        }
+}
+
+// Sizes around the chain reach and past the window's wrap. Word text and
+// zeros walk long chains in the oracle, so they get the fewest bytes.
+TEST(Differential, CompressorsAgreeOnLargerSizes) {
+    const struct {
+        int generator;
+        uint32_t size;
+    } cases[] = {{0, 65534}, {0, 140000}, {1, 65537}, {2, 65536}, {2, 140000}, {3, 65535},
+                 {4, 65537}, {5, 140000}, {6, 65533}, {6, 140000}};
+    for (const auto& c : cases) {
+        Bytes source = generators[c.generator].make(c.size, c.size);
+        ASSERT_EQ(compare_compressors(source), "")
+            << generators[c.generator].name << " size " << c.size;
+    }
+}
+
+// Repeats exactly at the edge of the reach: 65534 back is found at the
+// coding position, 65535 only by the search one byte later, 65536 never.
+TEST(Differential, CompressorsAgreeAtTheReachLimits) {
+    for (uint32_t period = 65532; period <= 65537; period++) {
+        Bytes source = periodic(period + 3000, period, period);
+        ASSERT_EQ(compare_compressors(source), "") << "period " << period;
+    }
+}
+
+TEST(Differential, CompressorsAgreeWhenTheDestinationIsTooSmall) {
+    const Bytes sources[] = {random_block(3000, 5), mixture(20000, 6), words(5000, 7)};
+    for (const Bytes& source : sources) {
+        const uint32_t full = (uint32_t)oracle_stream(source).size();
+        const uint32_t caps[] = {1, 2, 3, full / 2, full / 2 + 1, full - 3,
+                                 full - 2, full - 1, full};
+        for (uint32_t cap : caps)
+            ASSERT_EQ(compare_compressors(source, cap), "") << "cap " << cap << " of " << full;
+    }
+}
+
+TEST(Differential, ExpandersAgreeOnValidStreams) {
+    for (const Generator& generator : generators)
+        for (uint32_t n : {1u, 2u, 5u, 100u, 517u, 9000u}) {
+            Bytes source = generator.make(n, n + 3);
+            Bytes stream = oracle_stream(source);
+            ASSERT_EQ(compare_expanders(stream, n), "") << generator.name << " size " << n;
+        }
+}
+
+// Distance 0 reads the cell it writes (zero in the first 131072 bytes,
+// the byte 131072 back after), a distance beyond the bytes produced reads
+// zeros; both must come out the same from the fast decoder.
+TEST(Differential, ExpandersAgreeOnOddDistances) {
+    std::vector<OracleToken> tokens = {{10, 0}, {0, 'x'}, {300, 65535}, {0, 'y'}, {3, 5}};
+    ASSERT_EQ(compare_expanders(oracle_encode_tokens(tokens), 314), "");
+
+    // 132000 bytes of text, then matches at distance 0 that copy from one
+    // window back, then far distances.
+    Bytes text = words(132000, 9);
+    tokens.clear();
+    for (uint8_t byte : text)
+        tokens.push_back({0, byte});
+    for (uint32_t k = 0; k < 40; k++)
+        tokens.push_back({3 + k * 13 % 512, k % 3 ? 0u : 65535u - k});
+    uint32_t size = 0;
+    for (const OracleToken& token : tokens)
+        size += token.length ? token.length : 1;
+    ASSERT_EQ(compare_expanders(oracle_encode_tokens(tokens), size), "");
+}
+
+TEST(Differential, ExpandersAgreeOnDamagedStreams) {
+    const Bytes source = mixture(140000, 11);
+    const Bytes stream = oracle_stream(source);
+    const uint32_t n = (uint32_t)source.size();
+    // Cut short, to odd and even lengths.
+    for (uint32_t len : {0u, 1u, 2u, 3u, 7u, 100u, 101u, (uint32_t)stream.size() / 2,
+                         (uint32_t)stream.size() - 1, (uint32_t)stream.size() - 2}) {
+        Bytes cut(stream.begin(), stream.begin() + len);
+        ASSERT_EQ(compare_expanders(cut, n), "") << "cut to " << len;
+    }
+    // Wrong original sizes.
+    for (uint32_t size : {1u, n / 3, n - 1, n + 1, n + 1000})
+        ASSERT_EQ(compare_expanders(stream, size), "") << "size " << size;
+    // Flipped bits all over the stream.
+    uint32_t seed = 99;
+    for (int trial = 0; trial < 25; trial++) {
+        Bytes damaged = stream;
+        const uint32_t at = next_random(&seed) % (uint32_t)damaged.size();
+        damaged[at] ^= (uint8_t)(1u << (next_random(&seed) % 8));
+        ASSERT_EQ(compare_expanders(damaged, n), "") << "flip at " << at;
+    }
+    // Streams of pure noise, of many lengths and sizes.
+    for (int trial = 0; trial < 200; trial++) {
+        const uint32_t len = next_random(&seed) % 3000;
+        const uint32_t size = 1 + next_random(&seed) % 20000;
+        ASSERT_EQ(compare_expanders(random_block(len, trial), size), "")
+            << "noise " << trial << " length " << len << " size " << size;
+    }
+}
+
+}  // namespace

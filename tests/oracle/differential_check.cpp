@@ -1,0 +1,125 @@
+#include "tests/oracle/differential_check.h"
+
+#include <cstring>
+#include <memory>
+
+#include "compression/compressor.h"
+#include "compression/decompressor.h"
+#include "compression/format_constants.h"
+#include "tests/oracle/bit_writer.h"
+#include "tests/oracle/compressor.h"
+#include "tests/oracle/compressor_state.h"
+#include "tests/oracle/decompressor.h"
+#include "tests/oracle/huffman_model.h"
+#include "tests/oracle/token_writer.h"
+
+namespace {
+
+std::vector<int> g_progress;
+void record(int percent) { g_progress.push_back(percent); }
+
+struct Run {
+    uint32_t result;
+    Bytes dest;
+    std::vector<int> progress;
+};
+
+const uint8_t GUARD_BYTE = 0xA5;
+const uint32_t GUARD = 64;
+
+std::string first_difference(const char* what, const Bytes& fast, const Bytes& oracle) {
+    if (fast == oracle)
+        return "";
+    size_t at = 0;
+    while (at < fast.size() && at < oracle.size() && fast[at] == oracle[at])
+        at++;
+    return std::string(what) + " differ at byte " + std::to_string(at) + " (fast " +
+           std::to_string(fast.size()) + " bytes, oracle " + std::to_string(oracle.size()) + ")";
+}
+
+std::string compare_runs(const Run& fast, const Run& oracle) {
+    if (fast.result != oracle.result)
+        return "results differ: fast " + std::to_string(fast.result) + ", oracle " +
+               std::to_string(oracle.result);
+    std::string diff = first_difference("destinations", fast.dest, oracle.dest);
+    if (!diff.empty())
+        return diff;
+    if (fast.progress != oracle.progress)
+        return "progress reports differ";
+    return "";
+}
+
+}  // namespace
+
+std::string compare_compressors(const Bytes& source, uint32_t dest_cap) {
+    const uint32_t size = (uint32_t)source.size();
+    if (dest_cap == 0)
+        dest_cap = compress_bound(size);
+    // The source sits in a block of exactly its size, so a read past it
+    // is a fault under the sanitizers.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
+    if (size)
+        std::memcpy(exact.get(), source.data(), size);
+    Run fast, oracle;
+    fast.dest.assign(dest_cap + GUARD, GUARD_BYTE);
+    oracle.dest = fast.dest;
+
+    g_progress.clear();
+    fast.result = compress_buffer(exact.get(), size, fast.dest.data(), dest_cap, record);
+    fast.progress = g_progress;
+    g_progress.clear();
+    oracle.result =
+        oracle::compress_buffer(exact.get(), size, oracle.dest.data(), dest_cap, record);
+    oracle.progress = g_progress;
+    return compare_runs(fast, oracle);
+}
+
+std::string compare_expanders(const Bytes& stream, uint32_t size) {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size() + 1]);
+    if (!stream.empty())
+        std::memcpy(exact.get(), stream.data(), stream.size());
+    Run fast, oracle;
+    fast.dest.assign((size_t)size + GUARD, GUARD_BYTE);
+    oracle.dest = fast.dest;
+    const uint32_t stream_len = (uint32_t)stream.size();
+
+    g_progress.clear();
+    fast.result = expand_buffer(fast.dest.data(), size, exact.get(), stream_len, record);
+    fast.progress = g_progress;
+    g_progress.clear();
+    oracle.result =
+        oracle::expand_buffer(oracle.dest.data(), size, exact.get(), stream_len, record);
+    oracle.progress = g_progress;
+    return compare_runs(fast, oracle);
+}
+
+Bytes oracle_stream(const Bytes& source) {
+    Bytes dest(compress_bound((uint32_t)source.size()));
+    const uint32_t n = oracle::compress_buffer(source.data(), (uint32_t)source.size(),
+                                               dest.data(), (uint32_t)dest.size(), nullptr);
+    dest.resize(n);
+    return dest;
+}
+
+Bytes oracle_encode_tokens(const std::vector<OracleToken>& tokens) {
+    Bytes dest(16 + 8 * tokens.size());
+    oracle::CompressorState state = {};
+    state.dest = dest.data();
+    state.dest_cap = (uint32_t)dest.size();
+    state.bit_room = 32;
+    if (!oracle::compressor_alloc(&state))
+        return {};
+    oracle::reset_models(&state.lit_model, &state.dist_model);
+    for (const OracleToken& token : tokens) {
+        if (token.length == 0) {
+            oracle::put_literal(&state, token.value);
+        } else {
+            oracle::put_length(&state, token.length - MIN_MATCH);
+            oracle::put_distance(&state, token.value);
+        }
+    }
+    oracle::flush_bits(&state);
+    oracle::compressor_free(&state);
+    dest.resize(state.dest_len);
+    return dest;
+}

@@ -1,0 +1,39 @@
+// Oracle copy of compression/token_writer.cpp as first written; see tests/oracle/CMakeLists.txt.
+#include "tests/oracle/token_writer.h"
+
+#include "tests/oracle/bit_writer.h"
+#include "compression/format_constants.h"
+#include "tests/oracle/length_distance_codes.h"
+
+namespace oracle {
+
+namespace {
+
+void put_code(CompressorState* state, const HuffmanModel& model, uint32_t symbol) {
+    put_bits(state, model.codes[symbol].length, model.codes[symbol].bits);
+}
+
+}  // namespace
+
+void put_literal(CompressorState* state, uint32_t byte) {
+    put_code(state, state->lit_model, byte);
+    count_symbol(&state->lit_model, LIT_SYMBOLS, byte);
+}
+
+void put_length(CompressorState* state, uint32_t v) {
+    const SymbolCode code = length_code(v);
+    put_code(state, state->lit_model, code.symbol);
+    if (code.extra_bits > 0)
+        put_bits(state, code.extra_bits, code.extra_value);
+    count_symbol(&state->lit_model, LIT_SYMBOLS, code.symbol);
+}
+
+void put_distance(CompressorState* state, uint32_t distance) {
+    const SymbolCode code = distance_code(distance);
+    put_code(state, state->dist_model, code.symbol);
+    if (code.extra_bits > 0)
+        put_bits(state, code.extra_bits, code.extra_value);
+    count_symbol(&state->dist_model, DIST_SYMBOLS, code.symbol);
+}
+
+}  // namespace oracle
