@@ -3,7 +3,10 @@
 # Usage: fault_test.py MORVA_PACK IO_FAULTS_LIBRARY [unittest args]
 # The faults come from io_faults.c, preloaded into the program. In the
 # sanitize build the program runs under AddressSanitizer, whose leak check
-# at exit also proves that every failing path freed what it took.
+# at exit also proves that every failing path freed what it took. As root,
+# permission bits stop no write, so read-only files are not among the
+# faults here; a full disk, a failing fsync, close or rename and /dev/full
+# make the writes fail instead.
 import os
 import random
 import resource
