@@ -47,46 +47,67 @@ void join(HuffmanNode* nodes, uint32_t j, uint32_t i1, uint32_t i2) {
     nodes[i2].side = 1;
 }
 
-// Leaf indices in order of weight, and of index among equal weights: a
-// stable radix sort by the low then the high byte of the weight. Weights
-// stay far below 2^16 (a count grows by at most 48 x B between halvings);
-// should one ever exceed it, a comparison sort does the job.
-void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
-    uint32_t heaviest = 0;
-    for (uint32_t s = 0; s < n; s++)
-        heaviest |= nodes[s].weight;
-    if (heaviest >= 0x10000u) {
-        for (uint32_t s = 0; s < n; s++)
-            order[s] = s;
-        std::stable_sort(order, order + n, [nodes](uint32_t a, uint32_t b) {
-            return nodes[a].weight < nodes[b].weight;
-        });
-        return;
+// Leaf indices in order of weight, and of index among equal weights.
+// The 32 distance leaves go by insertion, which is stable. The literal
+// leaves go by a stable radix sort on the low then the high byte of the
+// weight, the second pass only over the high bytes that occur and skipped
+// while every weight is below 256. Weights stay far below 2^16 (a count
+// grows by at most 48 x B between halvings); should one ever exceed it, a
+// comparison sort does the job.
+void insertion_sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
+    for (uint32_t s = 0; s < n; s++) {
+        const uint32_t w = nodes[s].weight;
+        uint32_t k = s;
+        for (; k > 0 && nodes[order[k - 1]].weight > w; k--)
+            order[k] = order[k - 1];
+        order[k] = s;
     }
-    uint32_t by_low[LIT_SYMBOLS];
+}
+
+// Stable counting sort of `from` (n indices) into `to` by the byte of the
+// weight at `shift`, whose values lie below `buckets`.
+void sort_by_byte(const HuffmanNode* nodes, uint32_t n, const uint32_t* from, uint32_t* to,
+                  uint32_t shift, uint32_t buckets) {
     uint32_t count[256];
-    std::fill(count, count + 256, 0u);
-    for (uint32_t s = 0; s < n; s++)
-        count[nodes[s].weight & 0xFF]++;
-    for (uint32_t b = 0, sum = 0; b < 256; b++) {
-        const uint32_t c = count[b];
-        count[b] = sum;
-        sum += c;
-    }
-    for (uint32_t s = 0; s < n; s++)
-        by_low[count[nodes[s].weight & 0xFF]++] = s;
-    std::fill(count, count + 256, 0u);
-    for (uint32_t s = 0; s < n; s++)
-        count[nodes[s].weight >> 8]++;
-    for (uint32_t b = 0, sum = 0; b < 256; b++) {
+    std::fill(count, count + buckets, 0u);
+    for (uint32_t k = 0; k < n; k++)
+        count[nodes[from[k]].weight >> shift & 0xFF]++;
+    for (uint32_t b = 0, sum = 0; b < buckets; b++) {
         const uint32_t c = count[b];
         count[b] = sum;
         sum += c;
     }
     for (uint32_t k = 0; k < n; k++) {
-        const uint32_t s = by_low[k];
-        order[count[nodes[s].weight >> 8]++] = s;
+        const uint32_t s = from[k];
+        to[count[nodes[s].weight >> shift & 0xFF]++] = s;
     }
+}
+
+void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
+    if (n <= DIST_SYMBOLS) {
+        insertion_sort_leaves(nodes, n, order);
+        return;
+    }
+    uint32_t heaviest = 0;
+    for (uint32_t s = 0; s < n; s++)
+        heaviest |= nodes[s].weight;
+    uint32_t identity[LIT_SYMBOLS];
+    for (uint32_t s = 0; s < n; s++)
+        identity[s] = s;
+    if (heaviest >= 0x10000u) {
+        std::copy(identity, identity + n, order);
+        std::stable_sort(order, order + n, [nodes](uint32_t a, uint32_t b) {
+            return nodes[a].weight < nodes[b].weight;
+        });
+        return;
+    }
+    if (heaviest < 0x100u) {
+        sort_by_byte(nodes, n, identity, order, 0, heaviest + 1);
+        return;
+    }
+    uint32_t by_low[LIT_SYMBOLS];
+    sort_by_byte(nodes, n, identity, by_low, 0, 256);
+    sort_by_byte(nodes, n, by_low, order, 8, (heaviest >> 8) + 1);
 }
 
 // Builds the tree and returns the length of its longest code.
