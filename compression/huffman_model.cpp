@@ -33,20 +33,6 @@ uint32_t base_interval(uint32_t n) {
     return n == LIT_SYMBOLS ? LIT_INTERVAL : DIST_INTERVAL;
 }
 
-void join(HuffmanNode* nodes, uint32_t j, uint32_t i1, uint32_t i2) {
-    HuffmanNode& node = nodes[j];
-    node.weight = nodes[i1].weight + nodes[i2].weight;
-    node.candidate = 1;
-    node.child0 = i1;
-    node.child1 = i2;
-    nodes[i1].candidate = 0;
-    nodes[i1].parent = j;
-    nodes[i1].side = 0;
-    nodes[i2].candidate = 0;
-    nodes[i2].parent = j;
-    nodes[i2].side = 1;
-}
-
 // Leaf indices in order of weight, and of index among equal weights.
 // The 32 distance leaves go by insertion, which is stable. The literal
 // leaves go by a stable radix sort on the low then the high byte of the
@@ -110,25 +96,39 @@ void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
     sort_by_byte(nodes, n, by_low, order, 8, (heaviest >> 8) + 1);
 }
 
-// Builds the tree and returns the length of its longest code.
+// Builds the tree and returns the length of its longest code. The queues'
+// weights sit in arrays of their own, each closed by a weight no subtree
+// reaches, so that an empty queue never wins a pick.
 uint32_t build_tree(HuffmanNode* nodes, uint32_t n) {
+    constexpr uint32_t NONE = 0xFFFFFFFFu;
     uint32_t leaf_order[LIT_SYMBOLS];
-    for (uint32_t s = 0; s < n; s++)
-        nodes[s].candidate = 1;
+    uint32_t leaf_weight[LIT_SYMBOLS + 1];
+    uint32_t inner_weight[LIT_SYMBOLS];  // of inner node n + k at k
     sort_leaves(nodes, n, leaf_order);
+    for (uint32_t k = 0; k < n; k++)
+        leaf_weight[k] = nodes[leaf_order[k]].weight;
+    leaf_weight[n] = NONE;
 
     uint32_t leaf_next = 0;   // front of the leaf queue, in leaf_order
     uint32_t inner_next = n;  // front of the inner queue: oldest unjoined inner node
     const uint32_t root = 2 * n - 2;
     for (uint32_t j = n; j <= root; j++) {
-        uint32_t pick[2];
+        inner_weight[j - n] = NONE;  // node j is not made yet
+        uint32_t pick[2], weight = 0;
         for (uint32_t& chosen : pick) {
-            const bool take_leaf =
-                leaf_next < n && (inner_next == j || nodes[leaf_order[leaf_next]].weight <=
-                                                         nodes[inner_next].weight);
-            chosen = take_leaf ? leaf_order[leaf_next++] : inner_next++;
+            const uint32_t wl = leaf_weight[leaf_next], wi = inner_weight[inner_next - n];
+            if (wl <= wi) {
+                chosen = leaf_order[leaf_next++];
+                weight += wl;
+            } else {
+                chosen = inner_next++;
+                weight += wi;
+            }
         }
-        join(nodes, j, pick[0], pick[1]);
+        inner_weight[j - n] = weight;
+        nodes[j].weight = weight;
+        nodes[j].child0 = pick[0];
+        nodes[j].child1 = pick[1];
     }
 
     // Depths from the root down: children have lower indices than parents.
