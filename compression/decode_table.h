@@ -38,12 +38,10 @@ constexpr uint32_t ENTRY_SUBTABLE = 1u << 30;
 constexpr uint32_t ENTRY_MATCH = 1u << 31;
 constexpr uint32_t ENTRY_SUBTABLE_INDEX_MASK = 0x1FFFFF;
 
-#ifndef XLB
-#define XLB 10
-#define XDB 7
-#endif
-constexpr uint32_t LIT_TABLE_BITS = XLB;
-constexpr uint32_t DIST_TABLE_BITS = XDB;
+// Widths found best on the benchmark corpus: wider tables cost more to
+// refill at each rebuild than their rarer subtable lookups save.
+constexpr uint32_t LIT_TABLE_BITS = 10;
+constexpr uint32_t DIST_TABLE_BITS = 7;
 
 // Room for the primary table and every subtable. A subtable hangs below an
 // inner node at depth `bits` whose subtree is h <= 16 - bits levels high and
