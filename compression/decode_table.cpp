@@ -1,10 +1,10 @@
-// One pass over the inner nodes from the root down (children always have
-// lower indices than their parent, so every node comes after its parent)
-// hands each child the stretch of entries its code prefix owns: a node
-// owning 2^f entries from `first` gives the lower half to its bit-0 child
-// and the upper half to its bit-1 child. A leaf fills its whole stretch. An
-// inner node that reaches the primary table's depth with f = 0 gets a
-// subtable as high as its subtree, and its children share that one out.
+// First every leaf's code and length, from the root down (children always
+// have lower indices than their parent, so one pass over the inner nodes
+// reaches every node after its parent). A code of L <= bits bits owns the
+// 2^(bits - L) primary entries that begin with it. The few longer codes
+// share a subtable per prefix of `bits` bits, as high as their longest
+// code under it: the prefix's primary entry, which no short code owns,
+// serves as scratch for that longest length until the subtable is placed.
 #include "compression/decode_table.h"
 
 #include "compression/length_distance_codes.h"
@@ -46,45 +46,60 @@ const LeafEntries& leaf_entries() {
 void build_decode_table(const HuffmanNode* nodes, uint32_t n, uint32_t* table, uint32_t bits) {
     const uint32_t* const leaf = n == DIST_SYMBOLS ? leaf_entries().dist : leaf_entries().lit;
     const uint32_t root = 2 * n - 2;
-    uint8_t height[LIT_NODES];  // levels below a node
-    for (uint32_t s = 0; s < n; s++)
-        height[s] = 0;
-    for (uint32_t j = n; j <= root; j++) {
-        const uint8_t h0 = height[nodes[j].child0], h1 = height[nodes[j].child1];
-        height[j] = (uint8_t)((h0 > h1 ? h0 : h1) + 1);
+    uint32_t code[LIT_NODES];
+    uint8_t length[LIT_NODES];
+    code[root] = 0;
+    length[root] = 0;
+    for (uint32_t j = root; j >= n; j--) {
+        const uint32_t c0 = nodes[j].child0, c1 = nodes[j].child1;
+        code[c0] = code[j] << 1;
+        code[c1] = code[j] << 1 | 1u;
+        length[c0] = length[c1] = (uint8_t)(length[j] + 1);
     }
 
-    uint32_t first[LIT_NODES];  // first entry of the node's stretch
-    uint8_t free_bits[LIT_NODES];  // the stretch holds 2^free_bits entries
-    uint8_t level[LIT_NODES];      // code bits from the start of its table
-    first[root] = 0;
-    free_bits[root] = (uint8_t)bits;
-    level[root] = 0;
+    uint32_t longer = 0;  // leaves whose codes pass the primary table
+    for (uint32_t s = 0; s < n; s++) {
+        const uint32_t len = length[s];
+        if (len > bits) {
+            table[code[s] >> (len - bits)] = 0;
+            longer++;
+            continue;
+        }
+        const uint32_t free_bits = bits - len;
+        uint32_t* const first = table + (code[s] << free_bits);
+        const uint32_t entry = leaf[s] | len;
+        for (uint32_t k = 0; k < (1u << free_bits); k++)
+            first[k] = entry;
+    }
+    if (longer == 0)
+        return;
+
+    for (uint32_t s = 0; s < n; s++)
+        if (length[s] > bits) {
+            uint32_t& longest = table[code[s] >> (length[s] - bits)];
+            if (length[s] - bits > longest)
+                longest = length[s] - bits;
+        }
     uint32_t next_subtable = 1u << bits;
-    for (uint32_t j = root; j >= n; j--) {
-        uint32_t from = first[j], f = free_bits[j], depth = level[j];
-        if (f == 0) {
-            f = height[j];
-            table[from] = ENTRY_SUBTABLE | next_subtable << ENTRY_SYMBOL_SHIFT |
-                          f << ENTRY_EXTRA_SHIFT | bits;
-            from = next_subtable;
-            depth = 0;
-            next_subtable += 1u << f;
+    for (uint32_t s = 0; s < n; s++) {
+        const uint32_t len = length[s];
+        if (len <= bits)
+            continue;
+        uint32_t& pointer = table[code[s] >> (len - bits)];
+        if (!(pointer & ENTRY_SUBTABLE)) {
+            const uint32_t height = pointer;
+            pointer = ENTRY_SUBTABLE | next_subtable << ENTRY_SYMBOL_SHIFT |
+                      height << ENTRY_EXTRA_SHIFT | bits;
+            next_subtable += 1u << height;
         }
-        const uint32_t half = 1u << (f - 1);
-        const uint32_t children[2] = {nodes[j].child0, nodes[j].child1};
-        for (uint32_t side = 0; side < 2; side++) {
-            const uint32_t c = children[side];
-            const uint32_t start = from + side * half;
-            if (c < n) {
-                const uint32_t entry = leaf[c] | (depth + 1);
-                for (uint32_t k = 0; k < half; k++)
-                    table[start + k] = entry;
-            } else {
-                first[c] = start;
-                free_bits[c] = (uint8_t)(f - 1);
-                level[c] = (uint8_t)(depth + 1);
-            }
-        }
+        const uint32_t height = pointer >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
+        const uint32_t sub_first = pointer >> ENTRY_SYMBOL_SHIFT & ENTRY_SUBTABLE_INDEX_MASK;
+        const uint32_t sub_len = len - bits;
+        const uint32_t rest = code[s] & ((1u << sub_len) - 1);
+        const uint32_t free_bits = height - sub_len;
+        uint32_t* const first = table + sub_first + (rest << free_bits);
+        const uint32_t entry = leaf[s] | sub_len;
+        for (uint32_t k = 0; k < (1u << free_bits); k++)
+            first[k] = entry;
     }
 }
