@@ -33,67 +33,71 @@ uint32_t base_interval(uint32_t n) {
     return n == LIT_SYMBOLS ? LIT_INTERVAL : DIST_INTERVAL;
 }
 
-// Leaf indices in order of weight, and of index among equal weights.
-// The 32 distance leaves go by insertion, which is stable. The literal
-// leaves go by a stable radix sort on the low then the high byte of the
-// weight, the second pass only over the high bytes that occur and skipped
-// while every weight is below 256. Weights stay far below 2^16 (a count
-// grows by at most 48 x B between halvings); should one ever exceed it, a
-// comparison sort does the job.
-void insertion_sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
-    for (uint32_t s = 0; s < n; s++) {
-        const uint32_t w = nodes[s].weight;
-        uint32_t k = s;
-        for (; k > 0 && nodes[order[k - 1]].weight > w; k--)
-            order[k] = order[k - 1];
-        order[k] = s;
-    }
-}
+// Leaf indices in order of weight, and of index among equal weights, with
+// their weights. Each leaf becomes the key weight x 512 + index: keys are
+// distinct and their order is exactly that order, so any sort of the keys
+// will do. The 32 distance keys go by insertion; the literal keys by a
+// radix sort on the weight's low byte, then its high byte unless every
+// weight is below 256. Weights stay far below 2^16 (a count grows by at
+// most 48 x B between halvings); should one ever exceed it, a comparison
+// sort of the indices does the job.
+constexpr uint32_t KEY_SHIFT = 9;  // leaf indices are below 512
+constexpr uint32_t KEY_INDEX_MASK = (1u << KEY_SHIFT) - 1;
 
-// Stable counting sort of `from` (n indices) into `to` by the byte of the
-// weight at `shift`, whose values lie below `buckets`.
-void sort_by_byte(const HuffmanNode* nodes, uint32_t n, const uint32_t* from, uint32_t* to,
-                  uint32_t shift, uint32_t buckets) {
+// Stable counting sort of n keys by the byte of the key at `shift`, whose
+// values lie below `buckets`.
+void sort_keys_by_byte(const uint32_t* from, uint32_t* to, uint32_t n, uint32_t shift,
+                       uint32_t buckets) {
     uint32_t count[256];
     std::fill(count, count + buckets, 0u);
     for (uint32_t k = 0; k < n; k++)
-        count[nodes[from[k]].weight >> shift & 0xFF]++;
+        count[from[k] >> shift & 0xFF]++;
     for (uint32_t b = 0, sum = 0; b < buckets; b++) {
         const uint32_t c = count[b];
         count[b] = sum;
         sum += c;
     }
-    for (uint32_t k = 0; k < n; k++) {
-        const uint32_t s = from[k];
-        to[count[nodes[s].weight >> shift & 0xFF]++] = s;
-    }
+    for (uint32_t k = 0; k < n; k++)
+        to[count[from[k] >> shift & 0xFF]++] = from[k];
 }
 
-void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
-    if (n <= DIST_SYMBOLS) {
-        insertion_sort_leaves(nodes, n, order);
-        return;
-    }
+void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order, uint32_t* weight) {
     uint32_t heaviest = 0;
     for (uint32_t s = 0; s < n; s++)
         heaviest |= nodes[s].weight;
-    uint32_t identity[LIT_SYMBOLS];
-    for (uint32_t s = 0; s < n; s++)
-        identity[s] = s;
     if (heaviest >= 0x10000u) {
-        std::copy(identity, identity + n, order);
+        for (uint32_t s = 0; s < n; s++)
+            order[s] = s;
         std::stable_sort(order, order + n, [nodes](uint32_t a, uint32_t b) {
             return nodes[a].weight < nodes[b].weight;
         });
+        for (uint32_t k = 0; k < n; k++)
+            weight[k] = nodes[order[k]].weight;
         return;
     }
-    if (heaviest < 0x100u) {
-        sort_by_byte(nodes, n, identity, order, 0, heaviest + 1);
-        return;
+    uint32_t keys[LIT_SYMBOLS], spare[LIT_SYMBOLS];
+    for (uint32_t s = 0; s < n; s++)
+        keys[s] = nodes[s].weight << KEY_SHIFT | s;
+    const uint32_t* sorted = keys;
+    if (n <= DIST_SYMBOLS) {
+        for (uint32_t s = 1; s < n; s++) {
+            const uint32_t key = keys[s];
+            uint32_t k = s;
+            for (; k > 0 && keys[k - 1] > key; k--)
+                keys[k] = keys[k - 1];
+            keys[k] = key;
+        }
+    } else if (heaviest < 0x100u) {
+        sort_keys_by_byte(keys, spare, n, KEY_SHIFT, heaviest + 1);
+        sorted = spare;
+    } else {
+        sort_keys_by_byte(keys, spare, n, KEY_SHIFT, 256);
+        sort_keys_by_byte(spare, keys, n, KEY_SHIFT + 8, (heaviest >> 8) + 1);
     }
-    uint32_t by_low[LIT_SYMBOLS];
-    sort_by_byte(nodes, n, identity, by_low, 0, 256);
-    sort_by_byte(nodes, n, by_low, order, 8, (heaviest >> 8) + 1);
+    for (uint32_t k = 0; k < n; k++) {
+        order[k] = sorted[k] & KEY_INDEX_MASK;
+        weight[k] = sorted[k] >> KEY_SHIFT;
+    }
 }
 
 // Builds the tree and returns the length of its longest code. The queues'
@@ -104,9 +108,7 @@ uint32_t build_tree(HuffmanNode* nodes, uint32_t n) {
     uint32_t leaf_order[LIT_SYMBOLS];
     uint32_t leaf_weight[LIT_SYMBOLS + 1];
     uint32_t inner_weight[LIT_SYMBOLS];  // of inner node n + k at k
-    sort_leaves(nodes, n, leaf_order);
-    for (uint32_t k = 0; k < n; k++)
-        leaf_weight[k] = nodes[leaf_order[k]].weight;
+    sort_leaves(nodes, n, leaf_order, leaf_weight);
     leaf_weight[n] = NONE;
 
     uint32_t leaf_next = 0;   // front of the leaf queue, in leaf_order
