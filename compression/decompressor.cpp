@@ -240,16 +240,23 @@ void fast_run(Decoder* d, const uint8_t* limit) {
         uint32_t entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
         count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
         if (!(entry & ENTRY_MATCH)) {
+            // Up to three literals per refill (3 x 16 bits of the 56);
+            // a match after the first or later takes one more refill.
             *out++ = (uint8_t)lit_symbol(entry);
-            // 40 bits are left: another literal's code fits, and a match
-            // after it takes one more refill.
             if (out >= limit)
                 break;
             entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
             count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
             if (!(entry & ENTRY_MATCH)) {
                 *out++ = (uint8_t)lit_symbol(entry);
-                continue;
+                if (out >= limit)
+                    break;
+                entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+                count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+                if (!(entry & ENTRY_MATCH)) {
+                    *out++ = (uint8_t)lit_symbol(entry);
+                    continue;
+                }
             }
             refill_from_8(bitbuf, bitcount, in_next);
         }
