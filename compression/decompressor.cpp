@@ -145,24 +145,38 @@ inline uint32_t dist_symbol(uint32_t entry) {
     return entry >> ENTRY_SYMBOL_SHIFT & ENTRY_DIST_SYMBOL_MASK;
 }
 
+#if defined(__GNUC__)
+#define MORVA_COLD __attribute__((cold, noinline))
+#else
+#define MORVA_COLD
+#endif
+
+// The rebuild and the renewal of a model's table, out of the hot loop's
+// way: they come once in hundreds or thousands of symbols.
+MORVA_COLD uint32_t renew_lit(Models& m) {
+    rebuild_on_schedule(m.lit, LIT_SYMBOLS);
+    build_decode_table(m.lit->nodes, LIT_SYMBOLS, m.lit_table, LIT_TABLE_BITS);
+    return m.lit->countdown;
+}
+
+MORVA_COLD uint32_t renew_dist(Models& m) {
+    rebuild_on_schedule(m.dist, DIST_SYMBOLS);
+    build_decode_table(m.dist->nodes, DIST_SYMBOLS, m.dist_table, DIST_TABLE_BITS);
+    return m.dist->countdown;
+}
+
 // Counts a symbol as count_symbol does, with the countdown held apart and
 // the model's nodes at hand, and renews the model's table when it rebuilds.
 inline void count_lit(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
     nodes[symbol].weight++;
-    if (--countdown != 0)
-        return;
-    rebuild_on_schedule(m.lit, LIT_SYMBOLS);
-    countdown = m.lit->countdown;
-    build_decode_table(nodes, LIT_SYMBOLS, m.lit_table, LIT_TABLE_BITS);
+    if (--countdown == 0)
+        countdown = renew_lit(m);
 }
 
 inline void count_dist(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
     nodes[symbol].weight++;
-    if (--countdown != 0)
-        return;
-    rebuild_on_schedule(m.dist, DIST_SYMBOLS);
-    countdown = m.dist->countdown;
-    build_decode_table(nodes, DIST_SYMBOLS, m.dist_table, DIST_TABLE_BITS);
+    if (--countdown == 0)
+        countdown = renew_dist(m);
 }
 
 // A match whose distance reaches before dest, or 0: the cells a ring window
