@@ -1,25 +1,60 @@
 #pragma once
-// The decoder's lookup table over a model's tree: the first `table_bits`
-// bits of the stream index it and give the symbol at once for every code
-// that short, or the inner node to walk on from for the longer codes.
-// Rebuilt after every rebuild of the model.
+// The decoder's lookup tables over a model's tree, rebuilt after every
+// rebuild of the model. The first `bits` bits of the stream index the
+// primary table; a code of that length or shorter is found at once, and a
+// longer one through a subtable that the primary entry points at, indexed
+// by the bits that follow. An entry also carries what the decoder does with
+// the symbol next: the literal byte, or a match length's or distance's
+// base and extra bit count, so the hot loop needs no other table.
 #include <cstdint>
 
+#include "compression/format_constants.h"
 #include "compression/huffman_model.h"
 
-// An entry, 16 bits:
+// An entry, 32 bits:
 //
-//   leaf:     [15] 0  [14..13] 0  [12..9] code length  [8..0] symbol
-//   subtree:  [15] 1  [14..0] index of the inner node reached after
-//                             table_bits bits; its codes are longer
-constexpr uint16_t DECODE_SUBTREE = 0x8000;
-constexpr uint32_t DECODE_LENGTH_SHIFT = 9;
-constexpr uint16_t DECODE_SYMBOL_MASK = 0x1FF;
+//   literal:        [31] 0  [30] 0  [17..9] symbol 0..255         [4..0] code bits
+//   length symbol:  [31] 1  [30] 0  [27..18] base length  [17..9] symbol
+//                                   [8..5] extra bits             [4..0] code bits
+//   distance:               [30] 0  [29..14] base distance  [13..9] symbol
+//                                   [8..5] extra bits             [4..0] code bits
+//   subtable:               [30] 1  [29..9] index of the subtable in the array
+//                                   [8..5] the subtable's index bits
+//                                   [4..0] bits of this table, consumed first
+//
+// "code bits" are the bits a lookup in that table consumes: the code length
+// in the primary table, the code length less the primary bits in a subtable.
+constexpr uint32_t ENTRY_CODE_BITS_MASK = 0x1F;
+constexpr uint32_t ENTRY_EXTRA_SHIFT = 5;
+constexpr uint32_t ENTRY_EXTRA_MASK = 0xF;
+constexpr uint32_t ENTRY_SYMBOL_SHIFT = 9;
+constexpr uint32_t ENTRY_LIT_SYMBOL_MASK = 0x1FF;
+constexpr uint32_t ENTRY_DIST_SYMBOL_MASK = 0x1F;
+constexpr uint32_t ENTRY_LENGTH_BASE_SHIFT = 18;
+constexpr uint32_t ENTRY_LENGTH_BASE_MASK = 0x3FF;
+constexpr uint32_t ENTRY_DIST_BASE_SHIFT = 14;
+constexpr uint32_t ENTRY_DIST_BASE_MASK = 0xFFFF;
+constexpr uint32_t ENTRY_SUBTABLE = 1u << 30;
+constexpr uint32_t ENTRY_MATCH = 1u << 31;
+constexpr uint32_t ENTRY_SUBTABLE_INDEX_MASK = 0x1FFFFF;
 
+// Widths found best on the benchmark corpus: wider tables cost more to
+// refill at each rebuild than their rarer subtable lookups save.
 constexpr uint32_t LIT_TABLE_BITS = 10;
-constexpr uint32_t DIST_TABLE_BITS = 8;
+constexpr uint32_t DIST_TABLE_BITS = 7;
 
-// Fills the 2^table_bits entries of `table` from the tree of `nodes`
-// (n leaves).
-void build_decode_table(const HuffmanNode* nodes, uint32_t n, uint16_t* table,
-                        uint32_t table_bits);
+// Room for the primary table and every subtable. A subtable hangs below an
+// inner node at depth `bits` whose subtree is h <= 16 - bits levels high and
+// takes 2^h entries; such a subtree holds at least h + 1 leaves, and
+// 2^h / (h + 1) grows with h, so n leaves fill at most
+// n * 2^(16 - bits) / (17 - bits) subtable entries.
+constexpr uint32_t decode_table_size(uint32_t n, uint32_t bits) {
+    return (1u << bits) + n * (1u << (MAX_CODE_LENGTH - bits)) / (MAX_CODE_LENGTH + 1 - bits);
+}
+constexpr uint32_t LIT_TABLE_SIZE = decode_table_size(LIT_SYMBOLS, LIT_TABLE_BITS);
+constexpr uint32_t DIST_TABLE_SIZE = decode_table_size(DIST_SYMBOLS, DIST_TABLE_BITS);
+
+// Fills `table` (LIT_TABLE_SIZE or DIST_TABLE_SIZE entries) from the tree
+// of `nodes`; n is LIT_SYMBOLS or DIST_SYMBOLS and says which kind of
+// entries to make.
+void build_decode_table(const HuffmanNode* nodes, uint32_t n, uint32_t* table, uint32_t bits);

@@ -1,24 +1,35 @@
-// The decoder's fast path: tokens straight into dest.
+// The decoder: tokens straight into dest.
 //
 // Bits come through a 64-bit buffer whose next bit is bit 63. The stream's
 // 16-bit big-endian words read first bit first are simply its bytes read
 // first bit first, so the buffer is topped up eight bytes at a time to 56
-// or more bits before each token, which is enough for the longest token
-// (16 + 6 + 16 + 14 bits). Only whole words count: an odd last byte is
-// never read, as a word reader would never load it. Past the end the
-// buffer is filled with zero bits that are counted in `phantom`; a token
-// that used any of them needed a word the stream does not have, and fails.
+// or more bits, enough for the longest token (16 + 6 + 16 + 14 bits). Only
+// whole words count: an odd last byte is never read, as a word reader would
+// never load it.
 //
-// A symbol is found with one lookup of its model's table for codes up to
-// the table's width; a longer code walks the tree on from the node that
-// the table names. The tables are renewed whenever their model rebuilds.
+// Most tokens go through the fast run, one loop that keeps the buffer, the
+// pointers and the models' countdowns in registers. It runs only while at
+// least 16 stream bytes remain and a literal plus the longest match still
+// fit below `size`, so its refills are unconditional loads, it never runs
+// out of stream and no match of it can run past `size`: no token in it can
+// fail. It stops, too, where a progress report is due. The last tokens go
+// one at a time through the careful path, which checks everything: past
+// the end of the stream its buffer is filled with zero bits that are
+// counted in `phantom`, and a token that used any of them needed a word the
+// stream does not have, and fails.
 //
-// Matches copy within dest. Where a ring window would read cells not yet
-// written (a distance beyond the bytes produced so far) the copy yields
-// zeros, and distance 0, which reads the very cell it writes, is a copy
-// from one window (131072 bytes) back: zeros until that much is written.
-// A failing token writes nothing, so after a failure dest holds the bytes
-// of the tokens before it, and no byte is ever written beyond them.
+// A symbol is found with one lookup of its model's table, two for the rare
+// codes longer than the primary table's width; the entry carries the
+// literal or the base and extra bit count of a length or distance. The
+// tables are renewed whenever their model rebuilds.
+//
+// Matches copy within dest, each exactly `length` bytes: a copy never
+// writes beyond the token, so after a failure dest holds the bytes of the
+// tokens before it and nothing else. Where a ring window would read cells
+// not yet written (a distance beyond the bytes produced so far) the copy
+// yields zeros, and distance 0, which reads the very cell it writes, is a
+// copy from one window (131072 bytes) back: zeros until that much is
+// written.
 #include "compression/decompressor.h"
 
 #include <cstddef>
@@ -31,13 +42,35 @@
 
 namespace {
 
-// The fast reader's state, kept in registers by the loop.
+// Room the fast run keeps below `size`: one literal and the longest match.
+constexpr uint32_t FAST_OUT_MARGIN = MAX_MATCH + 1;
+// Stream bytes the fast run needs: two unconditional refills of 8 bytes.
+constexpr ptrdiff_t FAST_IN_MARGIN = 16;
+
 struct BitStream {
     uint64_t bitbuf;        // unread bits from bit 63 down; zeros below them
     uint32_t bitcount;      // bits in bitbuf
     uint32_t phantom;       // the lowest of those bits that lie past the end
     const uint8_t* in_next;
     const uint8_t* in_end;  // end of the last whole word
+};
+
+// The two models as the loop uses them: countdowns held apart from the
+// model records while a run goes on, written back when it ends.
+struct Models {
+    HuffmanModel* lit;
+    HuffmanModel* dist;
+    uint32_t* lit_table;
+    uint32_t* dist_table;
+    uint32_t lit_countdown;
+    uint32_t dist_countdown;
+};
+
+struct Decoder {
+    BitStream bs;
+    Models models;
+    uint8_t* dest;
+    uint8_t* out;  // next byte to write
 };
 
 inline uint64_t load_be64(const uint8_t* p) {
@@ -49,14 +82,19 @@ inline uint64_t load_be64(const uint8_t* p) {
     return v;
 }
 
-// Tops the buffer up to 56 bits or more.
-inline void refill(BitStream& bs) {
+// Tops the buffer up to 56 bits or more from at least 8 stream bytes. The
+// bytes beyond the whole ones taken land below bitcount and are ORed in
+// again, unchanged, by the next refill.
+inline void refill_from_8(uint64_t& bitbuf, uint32_t& bitcount, const uint8_t*& in_next) {
+    bitbuf |= load_be64(in_next) >> bitcount;
+    in_next += (63 - bitcount) >> 3;
+    bitcount |= 56;
+}
+
+// Tops the buffer up to 56 bits or more, with phantom zeros past the end.
+inline void refill_careful(BitStream& bs) {
     if (bs.in_end - bs.in_next >= 8) {
-        // The bytes beyond the whole ones taken land below bitcount and are
-        // ORed in again, unchanged, by the next refill.
-        bs.bitbuf |= load_be64(bs.in_next) >> bs.bitcount;
-        bs.in_next += (63 - bs.bitcount) >> 3;
-        bs.bitcount |= 56;
+        refill_from_8(bs.bitbuf, bs.bitcount, bs.in_next);
         return;
     }
     while (bs.bitcount <= 56 && bs.in_next < bs.in_end) {
@@ -69,78 +107,222 @@ inline void refill(BitStream& bs) {
     }
 }
 
-inline void consume(BitStream& bs, uint32_t count) {
-    bs.bitbuf <<= count;
-    bs.bitcount -= count;
+// Takes one symbol's code and returns its entry.
+inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const uint32_t* table,
+                             uint32_t table_bits) {
+    uint32_t entry = table[bitbuf >> (64 - table_bits)];
+    uint32_t used = entry & ENTRY_CODE_BITS_MASK;
+    bitbuf <<= used;
+    bitcount -= used;
+    if (entry & ENTRY_SUBTABLE) {
+        const uint32_t sub_bits = entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
+        const uint32_t sub_first = entry >> ENTRY_SYMBOL_SHIFT & ENTRY_SUBTABLE_INDEX_MASK;
+        entry = table[sub_first + (uint32_t)(bitbuf >> (64 - sub_bits))];
+        used = entry & ENTRY_CODE_BITS_MASK;
+        bitbuf <<= used;
+        bitcount -= used;
+    }
+    return entry;
 }
 
-inline uint32_t take_bits(BitStream& bs, uint32_t count) {
-    if (count == 0)
-        return 0;
-    const uint32_t value = (uint32_t)(bs.bitbuf >> (64 - count));
-    consume(bs, count);
+// The next `count` bits, 0..32.
+inline uint32_t take_bits(uint64_t& bitbuf, uint32_t& bitcount, uint32_t count) {
+    const uint32_t value = (uint32_t)((bitbuf >> 32) >> (32 - count));
+    bitbuf <<= count;
+    bitcount -= count;
     return value;
 }
 
-inline uint32_t decode(BitStream& bs, const uint16_t* table, uint32_t table_bits,
-                       const HuffmanNode* nodes) {
-    const uint32_t entry = table[bs.bitbuf >> (64 - table_bits)];
-    if (!(entry & DECODE_SUBTREE)) {
-        consume(bs, entry >> DECODE_LENGTH_SHIFT);
-        return entry & DECODE_SYMBOL_MASK;
-    }
-    consume(bs, table_bits);
-    uint32_t i = entry & ~DECODE_SUBTREE;
-    while (nodes[i].child0 != i) {
-        i = (bs.bitbuf >> 63) ? nodes[i].child1 : nodes[i].child0;
-        consume(bs, 1);
-    }
-    return i;
+inline uint32_t extra_bits(uint32_t entry) {
+    return entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
 }
 
-inline uint32_t length_base(uint32_t symbol, uint32_t* extra_bits) {
-    const uint32_t v = symbol - FIRST_LENGTH_SYMBOL;
-    if (v < 8) {
-        *extra_bits = 0;
-        return v + MIN_MATCH;
-    }
-    const uint32_t e = ((v - 8) >> 2) + 1;
-    *extra_bits = e;
-    return MIN_MATCH + (1u << (e + 2)) + ((v - 8) & 3) * (1u << e);
+inline uint32_t lit_symbol(uint32_t entry) {
+    return entry >> ENTRY_SYMBOL_SHIFT & ENTRY_LIT_SYMBOL_MASK;
 }
 
-inline uint32_t distance_base(uint32_t symbol, uint32_t* extra_bits) {
-    if (symbol <= 3) {
-        *extra_bits = 0;
-        return symbol;
-    }
-    const uint32_t e = ((symbol - 4) >> 1) + 1;
-    *extra_bits = e;
-    return (1u << (e + 1)) + (symbol & 1) * (1u << e);
+inline uint32_t dist_symbol(uint32_t entry) {
+    return entry >> ENTRY_SYMBOL_SHIFT & ENTRY_DIST_SYMBOL_MASK;
 }
 
-// Copies `length` bytes from `distance` back to out, where `produced`
-// bytes of dest precede out; writes exactly `length` bytes.
-inline void copy_match(uint8_t* out, uint32_t produced, uint32_t length, uint32_t distance) {
+#if defined(__GNUC__)
+#define MORVA_COLD __attribute__((cold, noinline))
+#else
+#define MORVA_COLD
+#endif
+
+// The rebuild and the renewal of a model's table, out of the hot loop's
+// way: they come once in hundreds or thousands of symbols.
+MORVA_COLD uint32_t renew_lit(Models& m) {
+    rebuild_on_schedule(m.lit, LIT_SYMBOLS);
+    build_decode_table(m.lit->nodes, LIT_SYMBOLS, m.lit_table, LIT_TABLE_BITS);
+    return m.lit->countdown;
+}
+
+MORVA_COLD uint32_t renew_dist(Models& m) {
+    rebuild_on_schedule(m.dist, DIST_SYMBOLS);
+    build_decode_table(m.dist->nodes, DIST_SYMBOLS, m.dist_table, DIST_TABLE_BITS);
+    return m.dist->countdown;
+}
+
+// Counts a symbol as count_symbol does, with the countdown held apart and
+// the model's nodes at hand, and renews the model's table when it rebuilds.
+inline void count_lit(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
+    nodes[symbol].weight++;
+    if (--countdown == 0)
+        countdown = renew_lit(m);
+}
+
+inline void count_dist(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
+    nodes[symbol].weight++;
+    if (--countdown == 0)
+        countdown = renew_dist(m);
+}
+
+// A match whose distance reaches before dest, or 0: the cells a ring window
+// would hold unwritten read as zeros.
+void copy_from_window(uint8_t* out, uint32_t produced, uint32_t length, uint32_t distance) {
     if (distance == 0)
         distance = WINDOW_SIZE;
-    if (distance > produced) {
-        // Cells before the first byte would be unwritten window: zeros.
-        for (uint32_t k = 0; k < length; k++)
-            out[k] = produced + k >= distance ? out[(ptrdiff_t)k - (ptrdiff_t)distance] : 0;
-        return;
-    }
+    for (uint32_t k = 0; k < length; k++)
+        out[k] = produced + k >= distance ? out[(ptrdiff_t)k - (ptrdiff_t)distance] : 0;
+}
+
+// Copies exactly `length` (3..514) bytes from `distance` (1 or more) back,
+// all of them within dest. Words move only where their source lies wholly
+// before the word being written, so the result is the byte-by-byte one;
+// the last word of a row ends at the match's end, overlapping its
+// neighbour rather than writing past it.
+inline void copy_match(uint8_t* out, uint32_t length, uint32_t distance) {
     const uint8_t* from = out - distance;
-    uint32_t k = 0;
-    if (distance >= 8) {
-        for (; k + 8 <= length; k += 8)
-            std::memcpy(out + k, from + k, 8);
+    if (distance >= 16 && length >= 16) {
+        uint8_t* const last = out + length - 16;
+        do {
+            std::memcpy(out, from, 16);
+            out += 16;
+            from += 16;
+        } while (out < last);
+        std::memcpy(last, last - distance, 16);
+    } else if (distance >= 8 && length >= 8) {
+        uint8_t* const last = out + length - 8;
+        do {
+            std::memcpy(out, from, 8);
+            out += 8;
+            from += 8;
+        } while (out < last);
+        std::memcpy(last, last - distance, 8);
+    } else if (distance >= length) {
+        // 3..15 bytes that do not overlap their source.
+        if (length >= 8) {
+            std::memcpy(out, from, 8);
+            std::memcpy(out + length - 8, from + length - 8, 8);
+        } else if (length >= 4) {
+            std::memcpy(out, from, 4);
+            std::memcpy(out + length - 4, from + length - 4, 4);
+        } else {
+            out[0] = from[0];
+            out[1] = from[1];
+            out[2] = from[2];
+        }
     } else if (distance == 1) {
         std::memset(out, *from, length);
-        return;
+    } else {
+        for (uint32_t k = 0; k < length; k++)
+            out[k] = from[k];
     }
-    for (; k < length; k++)
-        out[k] = from[k];
+}
+
+// Decodes tokens while out < limit and FAST_IN_MARGIN stream bytes remain;
+// the caller sets limit no later than FAST_OUT_MARGIN below the end.
+void fast_run(Decoder* d, const uint8_t* limit) {
+    uint64_t bitbuf = d->bs.bitbuf;
+    uint32_t bitcount = d->bs.bitcount;
+    const uint8_t* in_next = d->bs.in_next;
+    const uint8_t* const in_end = d->bs.in_end;
+    uint8_t* out = d->out;
+    uint8_t* const dest = d->dest;
+    Models& m = d->models;
+    uint32_t lit_countdown = m.lit_countdown;
+    uint32_t dist_countdown = m.dist_countdown;
+    const uint32_t* const lit_table = m.lit_table;
+    const uint32_t* const dist_table = m.dist_table;
+    HuffmanNode* const lit_nodes = m.lit->nodes;
+    HuffmanNode* const dist_nodes = m.dist->nodes;
+
+    while (out < limit && in_end - in_next >= FAST_IN_MARGIN) {
+        refill_from_8(bitbuf, bitcount, in_next);
+        uint32_t entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+        count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+        if (!(entry & ENTRY_MATCH)) {
+            // Up to three literals per refill (3 x 16 bits of the 56);
+            // a match after the first or later takes one more refill.
+            *out++ = (uint8_t)lit_symbol(entry);
+            if (out >= limit)
+                break;
+            entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+            count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+            if (!(entry & ENTRY_MATCH)) {
+                *out++ = (uint8_t)lit_symbol(entry);
+                if (out >= limit)
+                    break;
+                entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+                count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+                if (!(entry & ENTRY_MATCH)) {
+                    *out++ = (uint8_t)lit_symbol(entry);
+                    continue;
+                }
+            }
+            refill_from_8(bitbuf, bitcount, in_next);
+        }
+        const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
+                                take_bits(bitbuf, bitcount, extra_bits(entry));
+        const uint32_t dist_entry = decode_entry(bitbuf, bitcount, dist_table, DIST_TABLE_BITS);
+        const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT & ENTRY_DIST_BASE_MASK) +
+                                  take_bits(bitbuf, bitcount, extra_bits(dist_entry));
+        count_dist(m, dist_nodes, dist_countdown, dist_symbol(dist_entry));
+        const uint32_t produced = (uint32_t)(out - dest);
+        if (distance - 1 < produced)
+            copy_match(out, length, distance);
+        else
+            copy_from_window(out, produced, length, distance);
+        out += length;
+    }
+
+    d->bs.bitbuf = bitbuf;
+    d->bs.bitcount = bitcount;
+    d->bs.in_next = in_next;
+    d->out = out;
+    m.lit_countdown = lit_countdown;
+    m.dist_countdown = dist_countdown;
+}
+
+// Decodes one token with every check; returns 0, having written nothing,
+// when it needs bits past the stream's end or runs past `size`.
+int careful_token(Decoder* d, uint32_t size) {
+    BitStream& bs = d->bs;
+    Models& m = d->models;
+    const uint32_t produced = (uint32_t)(d->out - d->dest);
+    refill_careful(bs);
+    const uint32_t entry = decode_entry(bs.bitbuf, bs.bitcount, m.lit_table, LIT_TABLE_BITS);
+    count_lit(m, m.lit->nodes, m.lit_countdown, lit_symbol(entry));
+    if (!(entry & ENTRY_MATCH)) {
+        if (bs.bitcount < bs.phantom)
+            return 0;
+        *d->out++ = (uint8_t)lit_symbol(entry);
+        return 1;
+    }
+    const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
+                            take_bits(bs.bitbuf, bs.bitcount, extra_bits(entry));
+    const uint32_t dist_entry =
+        decode_entry(bs.bitbuf, bs.bitcount, m.dist_table, DIST_TABLE_BITS);
+    const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT & ENTRY_DIST_BASE_MASK) +
+                              take_bits(bs.bitbuf, bs.bitcount, extra_bits(dist_entry));
+    count_dist(m, m.dist->nodes, m.dist_countdown, dist_symbol(dist_entry));
+    if (bs.bitcount < bs.phantom || length > size - produced)
+        return 0;
+    copy_from_window(d->out, produced, length, distance);
+    d->out += length;
+    return 1;
 }
 
 // The first output count at which the whole-number percentage passes
@@ -165,47 +347,30 @@ void decompressor_free(DecompressorState* state) {
 }
 
 int expand_loop(DecompressorState* state) {
-    BitStream bs = {0, 0, 0, state->stream + state->stream_pos,
-                    state->stream + (state->stream_len & ~1u)};
-    HuffmanModel* lit_model = &state->lit_model;
-    HuffmanModel* dist_model = &state->dist_model;
-    build_decode_table(lit_model->nodes, LIT_SYMBOLS, state->lit_table, LIT_TABLE_BITS);
-    build_decode_table(dist_model->nodes, DIST_SYMBOLS, state->dist_table, DIST_TABLE_BITS);
+    Decoder d;
+    d.bs = {0, 0, 0, state->stream + state->stream_pos, state->stream + (state->stream_len & ~1u)};
+    d.models = {&state->lit_model, &state->dist_model, state->lit_table, state->dist_table,
+                state->lit_model.countdown, state->dist_model.countdown};
+    d.dest = state->dest;
+    d.out = state->dest + state->decoded;
+    build_decode_table(state->lit_model.nodes, LIT_SYMBOLS, state->lit_table, LIT_TABLE_BITS);
+    build_decode_table(state->dist_model.nodes, DIST_SYMBOLS, state->dist_table,
+                       DIST_TABLE_BITS);
 
-    uint8_t* const dest = state->dest;
     const uint32_t size = state->size;
-    uint32_t decoded = state->decoded;
+    const uint32_t fast_end = size > FAST_OUT_MARGIN ? size - FAST_OUT_MARGIN : 0;
     uint32_t report_at = state->progress ? next_report_at(state->last_percent, size) : size + 1u;
     int ok = 1;
+    uint32_t decoded = state->decoded;
     while (decoded < size) {
-        refill(bs);
-        const uint32_t symbol = decode(bs, state->lit_table, LIT_TABLE_BITS, lit_model->nodes);
-        if (count_symbol(lit_model, LIT_SYMBOLS, symbol))
-            build_decode_table(lit_model->nodes, LIT_SYMBOLS, state->lit_table, LIT_TABLE_BITS);
-        if (symbol < FIRST_LENGTH_SYMBOL) {
-            if (bs.bitcount < bs.phantom) {
-                ok = 0;
-                break;
-            }
-            dest[decoded++] = (uint8_t)symbol;
-        } else {
-            uint32_t extra;
-            uint32_t length = length_base(symbol, &extra);
-            length += take_bits(bs, extra);
-            const uint32_t dist_symbol =
-                decode(bs, state->dist_table, DIST_TABLE_BITS, dist_model->nodes);
-            uint32_t distance = distance_base(dist_symbol, &extra);
-            distance += take_bits(bs, extra);
-            if (count_symbol(dist_model, DIST_SYMBOLS, dist_symbol))
-                build_decode_table(dist_model->nodes, DIST_SYMBOLS, state->dist_table,
-                                   DIST_TABLE_BITS);
-            if (bs.bitcount < bs.phantom || length > size - decoded) {
-                ok = 0;
-                break;
-            }
-            copy_match(dest + decoded, decoded, length, distance);
-            decoded += length;
+        const uint8_t* limit = d.dest + (report_at < fast_end ? report_at : fast_end);
+        if (d.out < limit && d.bs.in_end - d.bs.in_next >= FAST_IN_MARGIN) {
+            fast_run(&d, limit);
+        } else if (!careful_token(&d, size)) {
+            ok = 0;
+            break;
         }
+        decoded = (uint32_t)(d.out - d.dest);
         if (decoded >= report_at) {
             // decoded * 100 needs 39 bits once the output passes 42,949,672 bytes.
             const uint32_t percent = (uint32_t)((uint64_t)decoded * 100u / size);
@@ -214,8 +379,10 @@ int expand_loop(DecompressorState* state) {
             report_at = next_report_at(percent, size);
         }
     }
-    state->decoded = decoded;
-    state->stream_pos = (uint32_t)(bs.in_next - state->stream);
+    state->lit_model.countdown = d.models.lit_countdown;
+    state->dist_model.countdown = d.models.dist_countdown;
+    state->decoded = (uint32_t)(d.out - d.dest);
+    state->stream_pos = (uint32_t)(d.bs.in_next - state->stream);
     return ok;
 }
 

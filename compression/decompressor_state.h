@@ -28,8 +28,8 @@ struct DecompressorState {
     HuffmanModel lit_model;   // no code tables on this side
     HuffmanModel dist_model;
     // Lookup tables over the two trees (decode_table.h), renewed with them.
-    uint16_t lit_table[1u << LIT_TABLE_BITS];
-    uint16_t dist_table[1u << DIST_TABLE_BITS];
+    uint32_t lit_table[LIT_TABLE_SIZE];
+    uint32_t dist_table[DIST_TABLE_SIZE];
 
     // Set by the bit reader when a word was needed and the stream had run
     // out; the reader then yields zero bits and the run fails.

@@ -33,25 +33,35 @@ uint32_t base_interval(uint32_t n) {
     return n == LIT_SYMBOLS ? LIT_INTERVAL : DIST_INTERVAL;
 }
 
-void join(HuffmanNode* nodes, uint32_t j, uint32_t i1, uint32_t i2) {
-    HuffmanNode& node = nodes[j];
-    node.weight = nodes[i1].weight + nodes[i2].weight;
-    node.candidate = 1;
-    node.child0 = i1;
-    node.child1 = i2;
-    nodes[i1].candidate = 0;
-    nodes[i1].parent = j;
-    nodes[i1].side = 0;
-    nodes[i2].candidate = 0;
-    nodes[i2].parent = j;
-    nodes[i2].side = 1;
+// Leaf indices in order of weight, and of index among equal weights, with
+// their weights. Each leaf becomes the key weight x 512 + index: keys are
+// distinct and their order is exactly that order, so any sort of the keys
+// will do. The 32 distance keys go by insertion; the literal keys by a
+// radix sort on the weight's low byte, then its high byte unless every
+// weight is below 256. Weights stay far below 2^16 (a count grows by at
+// most 48 x B between halvings); should one ever exceed it, a comparison
+// sort of the indices does the job.
+constexpr uint32_t KEY_SHIFT = 9;  // leaf indices are below 512
+constexpr uint32_t KEY_INDEX_MASK = (1u << KEY_SHIFT) - 1;
+
+// Stable counting sort of n keys by the byte of the key at `shift`, whose
+// values lie below `buckets`.
+void sort_keys_by_byte(const uint32_t* from, uint32_t* to, uint32_t n, uint32_t shift,
+                       uint32_t buckets) {
+    uint32_t count[256];
+    std::fill(count, count + buckets, 0u);
+    for (uint32_t k = 0; k < n; k++)
+        count[from[k] >> shift & 0xFF]++;
+    for (uint32_t b = 0, sum = 0; b < buckets; b++) {
+        const uint32_t c = count[b];
+        count[b] = sum;
+        sum += c;
+    }
+    for (uint32_t k = 0; k < n; k++)
+        to[count[from[k] >> shift & 0xFF]++] = from[k];
 }
 
-// Leaf indices in order of weight, and of index among equal weights: a
-// stable radix sort by the low then the high byte of the weight. Weights
-// stay far below 2^16 (a count grows by at most 48 x B between halvings);
-// should one ever exceed it, a comparison sort does the job.
-void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
+void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order, uint32_t* weight) {
     uint32_t heaviest = 0;
     for (uint32_t s = 0; s < n; s++)
         heaviest |= nodes[s].weight;
@@ -61,53 +71,66 @@ void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order) {
         std::stable_sort(order, order + n, [nodes](uint32_t a, uint32_t b) {
             return nodes[a].weight < nodes[b].weight;
         });
+        for (uint32_t k = 0; k < n; k++)
+            weight[k] = nodes[order[k]].weight;
         return;
     }
-    uint32_t by_low[LIT_SYMBOLS];
-    uint32_t count[256];
-    std::fill(count, count + 256, 0u);
+    uint32_t keys[LIT_SYMBOLS], spare[LIT_SYMBOLS];
     for (uint32_t s = 0; s < n; s++)
-        count[nodes[s].weight & 0xFF]++;
-    for (uint32_t b = 0, sum = 0; b < 256; b++) {
-        const uint32_t c = count[b];
-        count[b] = sum;
-        sum += c;
-    }
-    for (uint32_t s = 0; s < n; s++)
-        by_low[count[nodes[s].weight & 0xFF]++] = s;
-    std::fill(count, count + 256, 0u);
-    for (uint32_t s = 0; s < n; s++)
-        count[nodes[s].weight >> 8]++;
-    for (uint32_t b = 0, sum = 0; b < 256; b++) {
-        const uint32_t c = count[b];
-        count[b] = sum;
-        sum += c;
+        keys[s] = nodes[s].weight << KEY_SHIFT | s;
+    const uint32_t* sorted = keys;
+    if (n <= DIST_SYMBOLS) {
+        for (uint32_t s = 1; s < n; s++) {
+            const uint32_t key = keys[s];
+            uint32_t k = s;
+            for (; k > 0 && keys[k - 1] > key; k--)
+                keys[k] = keys[k - 1];
+            keys[k] = key;
+        }
+    } else if (heaviest < 0x100u) {
+        sort_keys_by_byte(keys, spare, n, KEY_SHIFT, heaviest + 1);
+        sorted = spare;
+    } else {
+        sort_keys_by_byte(keys, spare, n, KEY_SHIFT, 256);
+        sort_keys_by_byte(spare, keys, n, KEY_SHIFT + 8, (heaviest >> 8) + 1);
     }
     for (uint32_t k = 0; k < n; k++) {
-        const uint32_t s = by_low[k];
-        order[count[nodes[s].weight >> 8]++] = s;
+        order[k] = sorted[k] & KEY_INDEX_MASK;
+        weight[k] = sorted[k] >> KEY_SHIFT;
     }
 }
 
-// Builds the tree and returns the length of its longest code.
+// Builds the tree and returns the length of its longest code. The queues'
+// weights sit in arrays of their own, each closed by a weight no subtree
+// reaches, so that an empty queue never wins a pick.
 uint32_t build_tree(HuffmanNode* nodes, uint32_t n) {
+    constexpr uint32_t NONE = 0xFFFFFFFFu;
     uint32_t leaf_order[LIT_SYMBOLS];
-    for (uint32_t s = 0; s < n; s++)
-        nodes[s].candidate = 1;
-    sort_leaves(nodes, n, leaf_order);
+    uint32_t leaf_weight[LIT_SYMBOLS + 1];
+    uint32_t inner_weight[LIT_SYMBOLS];  // of inner node n + k at k
+    sort_leaves(nodes, n, leaf_order, leaf_weight);
+    leaf_weight[n] = NONE;
 
     uint32_t leaf_next = 0;   // front of the leaf queue, in leaf_order
     uint32_t inner_next = n;  // front of the inner queue: oldest unjoined inner node
     const uint32_t root = 2 * n - 2;
     for (uint32_t j = n; j <= root; j++) {
-        uint32_t pick[2];
+        inner_weight[j - n] = NONE;  // node j is not made yet
+        uint32_t pick[2], weight = 0;
         for (uint32_t& chosen : pick) {
-            const bool take_leaf =
-                leaf_next < n && (inner_next == j || nodes[leaf_order[leaf_next]].weight <=
-                                                         nodes[inner_next].weight);
-            chosen = take_leaf ? leaf_order[leaf_next++] : inner_next++;
+            const uint32_t wl = leaf_weight[leaf_next], wi = inner_weight[inner_next - n];
+            if (wl <= wi) {
+                chosen = leaf_order[leaf_next++];
+                weight += wl;
+            } else {
+                chosen = inner_next++;
+                weight += wi;
+            }
         }
-        join(nodes, j, pick[0], pick[1]);
+        inner_weight[j - n] = weight;
+        nodes[j].weight = weight;
+        nodes[j].child0 = pick[0];
+        nodes[j].child1 = pick[1];
     }
 
     // Depths from the root down: children have lower indices than parents.

@@ -8,12 +8,9 @@
 // n..2n-2 the inner nodes, 2n-2 the root. A leaf's two children are the
 // leaf itself, which is how a tree walk knows it has arrived.
 struct HuffmanNode {
-    uint32_t weight;     // leaf: the symbol's count; inner: sum of children
-    uint32_t candidate;  // during a build: 1 while not yet under a parent
-    uint32_t parent;
-    uint32_t child0;     // reached by bit 0 (the lighter child)
-    uint32_t child1;     // reached by bit 1
-    uint8_t side;        // 0 when this node is its parent's child0, else 1
+    uint32_t weight;  // leaf: the symbol's count; inner: sum of children
+    uint32_t child0;  // reached by bit 0 (the lighter child)
+    uint32_t child1;  // reached by bit 1
 };
 
 // One symbol's code: `length` bits (1..16) held in the low bits of `bits`,

@@ -13,10 +13,14 @@ namespace {
 
 // Index of the highest set bit of a value that is not 0.
 uint32_t top_bit(uint32_t value) {
+#if defined(__GNUC__)
+    return 31u - (uint32_t)__builtin_clz(value);
+#else
     uint32_t bit = 0;
     while (value >>= 1)
         bit++;
     return bit;
+#endif
 }
 
 }  // namespace

@@ -91,15 +91,18 @@ uint32_t hash3(const CompressorState* state, uint32_t p) {
 namespace {
 
 // Hash of the CHAIN_KEY[level] bytes at p (which all lie in the source).
+// Keys of 3 and 6 bytes have loads of their own; longer keys take two
+// 8-byte loads, which needs them to be 8 bytes or more.
+static_assert(CHAIN_KEY[0] == 3 && CHAIN_KEY[1] == 6 && CHAIN_KEY[2] >= 8,
+              "level_hash reads its keys as 3, 6 and 8 or more bytes");
 inline uint32_t level_hash(const CompressorState* state, uint32_t level, uint32_t p) {
     const uint8_t* s = state->source + p;
     const uint64_t golden = 0x9E3779B97F4A7C15ull;
     const uint32_t k = CHAIN_KEY[level];
     if (k == 3)
         return hash3(state, p);
-    if (k <= 8) {
-        uint64_t key = 0;
-        std::memcpy(&key, s, k);
+    if (k == 6) {
+        const uint64_t key = load32(s) | (uint64_t)(s[4] | (uint32_t)s[5] << 8) << 32;
         return (uint32_t)((key * golden) >> 48);
     }
     const uint64_t mixed = load64(s) * golden ^ load64(s + k - 8) * 0xC2B2AE3D27D4EB4Full;
@@ -176,14 +179,18 @@ Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32
 }
 
 void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched) {
+    // Locals: the stores into the chains could otherwise be taken to
+    // change the state's fields.
     uint32_t* const heads = state->chain_heads;
     uint32_t* const links = state->chain_links;
+    const uint32_t size = state->size;
     const uint32_t end = state->code_pos + n;
-    for (uint32_t cur = state->code_pos; cur < end && cur < last_searched; cur++) {
+    const uint32_t stop = end < last_searched ? end : last_searched;
+    for (uint32_t cur = state->code_pos; cur < stop; cur++) {
         for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
             // A position whose key runs past the end can never match that
             // many bytes.
-            if (CHAIN_KEY[level] > state->size - cur)
+            if (CHAIN_KEY[level] > size - cur)
                 break;
             uint32_t* head = &heads[level * HASH_SIZE + level_hash(state, level, cur)];
             links[level * LINK_COUNT + (cur & LINK_MASK)] = *head;

@@ -175,6 +175,43 @@ TEST(Differential, ExpandersAgreeOnOddDistances) {
     ASSERT_EQ(compare_expanders(oracle_encode_tokens(tokens), size), "");
 }
 
+// Every distance from 1 to 40 with lengths around the copy widths (the
+// fast decoder copies by 16, 8 and 4 bytes where the source allows), then
+// long matches that end exactly at the end of the output, and a long run
+// of literals at the end; each stream also with the sizes just below and
+// above, and cut short, so that the last tokens fail in the careful path.
+TEST(Differential, ExpandersAgreeOnEveryShortDistanceAndTheEnds) {
+    uint32_t seed = 5;
+    std::vector<OracleToken> tokens;
+    for (uint32_t k = 0; k < 50; k++)
+        tokens.push_back({0, next_random(&seed) & 0xFF});
+    for (uint32_t distance = 1; distance <= 40; distance++)
+        for (uint32_t length : {3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 31u, 32u, 33u,
+                                100u, 514u}) {
+            tokens.push_back({length, distance});
+            tokens.push_back({0, next_random(&seed) & 0xFF});
+        }
+    std::vector<OracleToken> ending_in_matches = tokens;
+    for (uint32_t k = 0; k < 6; k++)
+        ending_in_matches.push_back({514 - k * 97, 1 + k * 11});
+    std::vector<OracleToken> ending_in_literals = tokens;
+    for (uint32_t k = 0; k < 700; k++)
+        ending_in_literals.push_back({0, next_random(&seed) & 0xFF});
+
+    for (const std::vector<OracleToken>* list : {&ending_in_matches, &ending_in_literals}) {
+        uint32_t size = 0;
+        for (const OracleToken& token : *list)
+            size += token.length ? token.length : 1;
+        const Bytes stream = oracle_encode_tokens(*list);
+        for (uint32_t s : {size, size - 1, size - 3, size + 1, size - 600})
+            ASSERT_EQ(compare_expanders(stream, s), "") << "size " << s << " of " << size;
+        for (uint32_t cut = 1; cut <= 40; cut++) {
+            const Bytes shorter(stream.begin(), stream.end() - cut);
+            ASSERT_EQ(compare_expanders(shorter, size), "") << "cut by " << cut;
+        }
+    }
+}
+
 TEST(Differential, ExpandersAgreeOnDamagedStreams) {
     const Bytes source = mixture(140000, 11);
     const Bytes stream = oracle_stream(source);
