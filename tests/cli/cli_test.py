@@ -10,15 +10,16 @@ import pty
 import random
 import resource
 import select
-import shutil
 import signal
 import stat
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
+
+import cli_support
+from cli_support import checksum32, with_checksum
 
 # The command line is read before the tests are defined, since some of
 # them are left out under Wine.
@@ -32,26 +33,6 @@ UNITTEST_ARGS = _args[2:]
 
 ABC_PACKED = bytes.fromhex("0B191212 9432A2A6 03000000 21222300")
 EXIT_OK, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
-
-
-def checksum32(data):
-    """The packed format's checksum: CRC-32, MSB first, polynomial 0x04C10DB7."""
-    table = []
-    for i in range(256):
-        reg = i << 24
-        for _ in range(8):
-            reg = ((reg << 1) ^ 0x04C10DB7) if reg & 0x80000000 else reg << 1
-            reg &= 0xFFFFFFFF
-        table.append(reg)
-    crc = 0
-    for byte in data:
-        crc = ((crc << 8) & 0xFFFFFFFF) ^ table[(crc >> 24) ^ byte]
-    return crc
-
-
-def with_checksum(packed):
-    """The packed file with its checksum field recomputed over bytes 8 on."""
-    return packed[:4] + checksum32(packed[8:]).to_bytes(4, "little") + packed[8:]
 
 
 def samples():
@@ -95,23 +76,8 @@ def run_program(program, args, cwd, stdin=b"", stdout=None):
     return Result(proc.returncode, proc.stdout or b"", err)
 
 
-class CliCase(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="morva-pack-test-", dir=os.getcwd())
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def put(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
-    def get(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
+class CliCase(cli_support.FolderCase):
+    FOLDER_PREFIX = "morva-pack-test-"
 
     def run_pack(self, *args, stdin=b"", stdout=None):
         return run_program(PROGRAM, args, self.dir, stdin, stdout)

@@ -10,12 +10,13 @@
 import os
 import random
 import resource
-import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import unittest
+
+import cli_support
+from cli_support import with_checksum
 
 _args = sys.argv[1:]
 PROGRAM, LIBRARY = os.path.abspath(_args[0]), os.path.abspath(_args[1])
@@ -31,25 +32,10 @@ def sample_text():
     return b"".join(b"SEND 0x%02X ; line %d of the script\r\n" % (i % 256, i) for i in range(400))
 
 
-def checksum32(data):
-    """The packed format's checksum: CRC-32, MSB first, polynomial 0x04C10DB7."""
-    table = []
-    for i in range(256):
-        reg = i << 24
-        for _ in range(8):
-            reg = ((reg << 1) ^ 0x04C10DB7) if reg & 0x80000000 else reg << 1
-            reg &= 0xFFFFFFFF
-        table.append(reg)
-    crc = 0
-    for byte in data:
-        crc = ((crc << 8) & 0xFFFFFFFF) ^ table[(crc >> 24) ^ byte]
-    return crc
-
-
 def packed_claiming(original_size):
     """A packed file that passes every check but claims `original_size`."""
-    body = original_size.to_bytes(4, "little") + bytes.fromhex("21222300")
-    return bytes.fromhex("0B191212") + checksum32(body).to_bytes(4, "little") + body
+    return with_checksum(bytes.fromhex("0B191212 00000000") + original_size.to_bytes(4, "little") +
+                         bytes.fromhex("21222300"))
 
 
 def sample_noise():
@@ -57,31 +43,18 @@ def sample_noise():
     return bytes(rng.getrandbits(8) for _ in range(50000))
 
 
-class InjectedFaults(unittest.TestCase):
+class InjectedFaults(cli_support.FolderCase):
+    FOLDER_PREFIX = "morva-pack-faults-"
     survived = 0
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="morva-pack-faults-", dir=os.getcwd())
+        super().setUp()
         self.put("text.txt", sample_text())
         self.put("noise.bin", sample_noise())
         packed = self.run_pack(None, "pack", "text.txt", "-o", "text.pk")
         self.assertEqual(packed.returncode, 0, packed)
         self.packed_text = self.get("text.pk")
         self.put("out", OLD_OUTPUT)
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def put(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
-    def get(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
 
     def run_pack(self, fault, *args, memory_mb=None):
         env = dict(os.environ, LD_PRELOAD=LIBRARY)

@@ -15,11 +15,9 @@
 #include "common/checksum.h"
 #include "compression/packed_file.h"
 #include "shell/controls.h"
-#include "tests/gui/window_fixture.h"
+#include "tests/gui/file_test_folder.h"
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
 
 const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
 const wchar_t INFO_TEXT[] = L"LZSS算法，内存压缩/解压，请不要压缩大文件。";
@@ -54,84 +52,12 @@ Bytes mixed_bytes(size_t size) {
     return bytes;
 }
 
-Bytes pack_in_memory(const Bytes& source) {
-    Bytes packed(packed_capacity((uint32_t)source.size()));
-    uint32_t length = pack_buffer(source.data(), (uint32_t)source.size(), packed.data(),
-                                  (uint32_t)packed.size(), nullptr);
-    packed.resize(length);
-    return packed;
-}
-
-void write_file(const std::string& path, const Bytes& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    if (!bytes.empty())
-        WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
-    CloseHandle(file);
-    ASSERT_EQ(written, bytes.size());
-}
-
 bool exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-Bytes read_file(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    Bytes bytes(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    if (!bytes.empty())
-        ReadFile(file, bytes.data(), (DWORD)bytes.size(), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
-
-class FileCommand : public MainWindowTest {
+class FileCommand : public FileTestFolder {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::string(temp) + "morva-file-command-" + test->name() + "\\";
-        remove_folder();
-        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-    }
-
-    void TearDown() override {
-        remove_folder();
-        MainWindowTest::TearDown();
-    }
-
-    std::string path(const char* name) const { return folder + name; }
-
-    // The names in the test folder, to see that nothing was left behind.
-    std::vector<std::string> folder_entries() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            std::string name = entry.cFileName;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        } while (FindNextFileA(search, &entry));
-        FindClose(search);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // Fills the path fields and clicks the button, as the user would.
-    void run(HWND button, const std::string& source, const std::string& target) {
-        SetWindowTextA(source_file_edit, source.c_str());
-        SetWindowTextA(target_file_edit, target.c_str());
-        click(button);
-    }
     void compress(const std::string& source, const std::string& target) {
         run(compress_button, source, target);
     }
@@ -150,19 +76,6 @@ protected:
     bool fresh_shown() const {
         return IsWindowVisible(info_label) && !has_visible_style(progress_bar) &&
                wide_text(info_label) == INFO_TEXT;
-    }
-
-    std::string folder;
-
-private:
-    void remove_folder() {
-        for (const std::string& name : folder_entries()) {
-            std::string entry = folder + name;
-            SetFileAttributesA(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileA(entry.c_str()))
-                RemoveDirectoryA(entry.c_str());
-        }
-        RemoveDirectoryA(folder.c_str());
     }
 };
 

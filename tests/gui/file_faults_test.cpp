@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,12 +14,10 @@
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
 #include "shell/controls.h"
+#include "tests/gui/file_test_folder.h"
 #include "tests/gui/resource_counts.h"
-#include "tests/gui/window_fixture.h"
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
 
 const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
 const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
@@ -40,13 +37,6 @@ Bytes script_text() {
     return text;
 }
 
-Bytes packed_of(const Bytes& source) {
-    Bytes packed(packed_capacity((uint32_t)source.size()));
-    packed.resize(pack_buffer(source.data(), (uint32_t)source.size(), packed.data(),
-                              (uint32_t)packed.size(), nullptr));
-    return packed;
-}
-
 // A packed file that passes every check but claims an original size that a
 // 32-bit process cannot allocate.
 Bytes packed_claiming(uint32_t original_size) {
@@ -57,73 +47,14 @@ Bytes packed_claiming(uint32_t original_size) {
     return packed;
 }
 
-void write_file(const std::string& path, const Bytes& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    if (!bytes.empty())
-        WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
-    CloseHandle(file);
-    ASSERT_EQ(written, bytes.size());
-}
-
-Bytes read_file(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    Bytes bytes(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    if (!bytes.empty())
-        ReadFile(file, bytes.data(), (DWORD)bytes.size(), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
-
-class FileFaults : public MainWindowTest {
+class FileFaults : public FileTestFolder {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "morva-file-faults-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
-        remove_folder();
-        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+        FileTestFolder::SetUp();
         source = script_text();
         write_file(path("script.txt"), source);
-        write_file(path("script.pak"), packed_of(source));
+        write_file(path("script.pak"), pack_in_memory(source));
         write_file(path("target.bin"), KEEP_ME);
-    }
-
-    void TearDown() override {
-        remove_folder();
-        MainWindowTest::TearDown();
-    }
-
-    std::string path(const char* name) const { return folder + name; }
-
-    std::vector<std::string> folder_entries() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            std::string name = entry.cFileName;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        } while (FindNextFileA(search, &entry));
-        FindClose(search);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    void run(HWND button, const std::string& from, const std::string& to) {
-        SetWindowTextA(source_file_edit, from.c_str());
-        SetWindowTextA(target_file_edit, to.c_str());
-        click(button);
     }
 
     // The failure notice in place of the bar, the target and the folder
@@ -136,19 +67,7 @@ protected:
         EXPECT_TRUE(IsWindowEnabled(window));
     }
 
-    std::string folder;
     Bytes source;
-
-private:
-    void remove_folder() {
-        for (const std::string& name : folder_entries()) {
-            std::string entry = folder + name;
-            SetFileAttributesA(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileA(entry.c_str()))
-                RemoveDirectoryA(entry.c_str());
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
 };
 
 // Another program holding a file open without sharing it: the pre-check
@@ -180,7 +99,7 @@ TEST_F(FileFaults, FilesHeldByAnotherProgramFail) {
     }
     // Once let go, the same commands succeed.
     run(compress_button, path("script.txt"), path("target.bin"));
-    EXPECT_EQ(read_file(path("target.bin")), packed_of(source));
+    EXPECT_EQ(read_file(path("target.bin")), pack_in_memory(source));
 }
 
 TEST_F(FileFaults, RestoredSizeBeyondMemoryFails) {

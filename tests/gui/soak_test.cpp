@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "shell/controls.h"
+#include "tests/gui/file_test_folder.h"
 #include "tests/gui/resource_counts.h"
-#include "tests/gui/window_fixture.h"
 #include "tools/text_commands.h"
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
 
 // Each file operation takes about a tenth of a second under Wine on a
 // virtual display, mostly repainting the controls that the busy state
@@ -39,28 +37,6 @@ LRESULT CALLBACK answer_colour_dialog(int code, WPARAM wParam, LPARAM lParam) {
         PostMessageA(call->hwnd, WM_COMMAND, IDOK, 0);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-void write_file(const std::string& path, const Bytes& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
-    CloseHandle(file);
-    ASSERT_EQ(written, bytes.size());
-}
-
-Bytes read_file(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    Bytes bytes(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), (DWORD)bytes.size(), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
 }
 
 // Sources of a few kinds, each small enough for one progress report (every
@@ -88,14 +64,10 @@ std::vector<Bytes> soak_sources() {
     return sources;
 }
 
-class Soak : public MainWindowTest {
+class Soak : public FileTestFolder {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "morva-soak\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        FileTestFolder::SetUp();
         sources = soak_sources();
         for (size_t i = 0; i < sources.size(); i++)
             write_file(source_path(i), sources[i]);
@@ -105,21 +77,10 @@ protected:
 
     void TearDown() override {
         UnhookWindowsHookEx(hook);
-        for (size_t i = 0; i < sources.size(); i++)
-            DeleteFileA(source_path(i).c_str());
-        DeleteFileA((folder + "soak.pak").c_str());
-        DeleteFileA((folder + "soak.out").c_str());
-        RemoveDirectoryA(folder.c_str());
-        MainWindowTest::TearDown();
+        FileTestFolder::TearDown();
     }
 
     std::string source_path(size_t i) const { return folder + "source" + std::to_string(i); }
-
-    void run(HWND button, const std::string& from, const std::string& to) {
-        SetWindowTextA(source_file_edit, from.c_str());
-        SetWindowTextA(target_file_edit, to.c_str());
-        click(button);
-    }
 
     // One round: a pack and a restore checked byte for byte (the big source
     // only every 25th round), a failing restore now and then, every text
@@ -183,7 +144,6 @@ protected:
         return (double)(after.heap_blocks - before.heap_blocks) / CALIBRATION_DIALOGS;
     }
 
-    std::string folder;
     std::vector<Bytes> sources;
     HHOOK hook = nullptr;
     uint32_t file_operations = 0, text_clicks = 0, colour_changes = 0;
