@@ -30,6 +30,16 @@ const char TOOL_HELP[] =
     "  1  some inputs failed (each failure is reported on one line of standard error)\n"
     "  2  the command line was not understood\n";
 
+// The options pack and unpack share, spelled once.
+#define TRANSFER_OPTIONS \
+    "Options:\n" \
+    "  -o OUT   the output file (- for standard output)\n" \
+    "  -d DIR   the folder for the outputs of several inputs\n" \
+    "  -c       write to standard output (one input)\n" \
+    "  -f       replace outputs that exist already\n" \
+    "  -j N     work on N files at once (1 to 64; default 1)\n" \
+    "  -q       quiet: no line per file and no progress bar\n"
+
 const char PACK_HELP[] =
     "Usage: morva-pack pack FILE -o OUT      pack one file into OUT\n"
     "       morva-pack pack FILE OUT         the same (exactly two operands, no option)\n"
@@ -38,13 +48,7 @@ const char PACK_HELP[] =
     "\n"
     "FILE may be - for standard input (with -o or -c). DIR is created when missing.\n"
     "\n"
-    "Options:\n"
-    "  -o OUT   the output file (- for standard output)\n"
-    "  -d DIR   the folder for the outputs of several inputs\n"
-    "  -c       write to standard output (one input)\n"
-    "  -f       replace outputs that exist already\n"
-    "  -j N     work on N files at once (1 to 64; default 1)\n"
-    "  -q       quiet: no line per file and no progress bar\n"
+    TRANSFER_OPTIONS
     "\n"
     "An output is written to a temporary file beside it and renamed into place when\n"
     "complete, so a failure never leaves a partial file or touches an existing one.\n"
@@ -63,13 +67,7 @@ const char UNPACK_HELP[] =
     "Signature and checksum are checked before anything is restored, and nothing is\n"
     "written unless the whole file restores.\n"
     "\n"
-    "Options:\n"
-    "  -o OUT   the output file (- for standard output)\n"
-    "  -d DIR   the folder for the outputs of several inputs\n"
-    "  -c       write to standard output (one input)\n"
-    "  -f       replace outputs that exist already\n"
-    "  -j N     work on N files at once (1 to 64; default 1)\n"
-    "  -q       quiet: no line per file and no progress bar\n"
+    TRANSFER_OPTIONS
     "\n"
     "Outputs are replaced atomically as with pack.\n"
     "\n"
