@@ -42,8 +42,12 @@
 
 namespace {
 
-// Room the fast run keeps below `size`: one literal and the longest match.
-constexpr uint32_t FAST_OUT_MARGIN = MAX_MATCH + 1;
+// Bytes a fast copy may write past the end of its match: up to one 16-byte
+// word, overwritten by the tokens that follow.
+constexpr uint32_t COPY_OVERRUN = 16;
+// Room the fast run keeps below `size`: one literal, the longest match and
+// its overrun.
+constexpr uint32_t FAST_OUT_MARGIN = MAX_MATCH + 1 + COPY_OVERRUN;
 // Stream bytes the fast run needs: two unconditional refills of 8 bytes.
 constexpr ptrdiff_t FAST_IN_MARGIN = 16;
 
@@ -188,42 +192,26 @@ void copy_from_window(uint8_t* out, uint32_t produced, uint32_t length, uint32_t
         out[k] = produced + k >= distance ? out[(ptrdiff_t)k - (ptrdiff_t)distance] : 0;
 }
 
-// Copies exactly `length` (3..514) bytes from `distance` (1 or more) back,
-// all of them within dest. Words move only where their source lies wholly
-// before the word being written, so the result is the byte-by-byte one;
-// the last word of a row ends at the match's end, overlapping its
-// neighbour rather than writing past it.
-inline void copy_match(uint8_t* out, uint32_t length, uint32_t distance) {
+// The fast run's copy of `length` (3..514) bytes from `distance` (1 or
+// more) back, within dest: whole words, the last of which may run up to
+// COPY_OVERRUN bytes past the match. A word moves only where its source
+// lies wholly before it, so the bytes of the match are the byte-by-byte
+// ones; the bytes past it are scratch that the next tokens overwrite.
+inline void copy_match_overrun(uint8_t* out, uint32_t length, uint32_t distance) {
     const uint8_t* from = out - distance;
-    if (distance >= 16 && length >= 16) {
-        uint8_t* const last = out + length - 16;
+    uint8_t* const end = out + length;
+    if (distance >= 16) {
         do {
             std::memcpy(out, from, 16);
             out += 16;
             from += 16;
-        } while (out < last);
-        std::memcpy(last, last - distance, 16);
-    } else if (distance >= 8 && length >= 8) {
-        uint8_t* const last = out + length - 8;
+        } while (out < end);
+    } else if (distance >= 8) {
         do {
             std::memcpy(out, from, 8);
             out += 8;
             from += 8;
-        } while (out < last);
-        std::memcpy(last, last - distance, 8);
-    } else if (distance >= length) {
-        // 3..15 bytes that do not overlap their source.
-        if (length >= 8) {
-            std::memcpy(out, from, 8);
-            std::memcpy(out + length - 8, from + length - 8, 8);
-        } else if (length >= 4) {
-            std::memcpy(out, from, 4);
-            std::memcpy(out + length - 4, from + length - 4, 4);
-        } else {
-            out[0] = from[0];
-            out[1] = from[1];
-            out[2] = from[2];
-        }
+        } while (out < end);
     } else if (distance == 1) {
         std::memset(out, *from, length);
     } else {
@@ -282,7 +270,7 @@ void fast_run(Decoder* d, const uint8_t* limit) {
         count_dist(m, dist_nodes, dist_countdown, dist_symbol(dist_entry));
         const uint32_t produced = (uint32_t)(out - dest);
         if (distance - 1 < produced)
-            copy_match(out, length, distance);
+            copy_match_overrun(out, length, distance);
         else
             copy_from_window(out, produced, length, distance);
         out += length;
