@@ -220,9 +220,15 @@ inline void copy_match_overrun(uint8_t* out, uint32_t length, uint32_t distance)
     }
 }
 
+#if defined(__GNUC__)
+#define MORVA_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define MORVA_ALWAYS_INLINE inline
+#endif
+
 // Decodes tokens while out < limit and FAST_IN_MARGIN stream bytes remain;
 // the caller sets limit no later than FAST_OUT_MARGIN below the end.
-void fast_run(Decoder* d, const uint8_t* limit) {
+MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     uint64_t bitbuf = d->bs.bitbuf;
     uint32_t bitcount = d->bs.bitcount;
     const uint8_t* in_next = d->bs.in_next;
@@ -283,6 +289,30 @@ void fast_run(Decoder* d, const uint8_t* limit) {
     m.lit_countdown = lit_countdown;
     m.dist_countdown = dist_countdown;
 }
+
+// The fast run is compiled twice on x86: for any processor, and for those
+// with BMI2, whose shifts by a register count (shlx, shrx) take one cycle
+// and leave the flags alone; the bit buffer shifts by a looked-up amount
+// for every symbol. The choice is made once per run.
+typedef void (*FastRun)(Decoder* d, const uint8_t* limit);
+
+void fast_run_plain(Decoder* d, const uint8_t* limit) {
+    fast_run_body(d, limit);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("bmi2"))) void fast_run_bmi2(Decoder* d, const uint8_t* limit) {
+    fast_run_body(d, limit);
+}
+
+FastRun pick_fast_run() {
+    return __builtin_cpu_supports("bmi2") ? fast_run_bmi2 : fast_run_plain;
+}
+#else
+FastRun pick_fast_run() {
+    return fast_run_plain;
+}
+#endif
 
 // Decodes one token with every check; returns 0, having written nothing,
 // when it needs bits past the stream's end or runs past `size`.
@@ -350,6 +380,7 @@ int expand_loop(DecompressorState* state) {
     uint32_t report_at = state->progress ? next_report_at(state->last_percent, size) : size + 1u;
     int ok = 1;
     uint32_t decoded = state->decoded;
+    const FastRun fast_run = pick_fast_run();
     while (decoded < size) {
         const uint8_t* limit = d.dest + (report_at < fast_end ? report_at : fast_end);
         if (d.out < limit && d.bs.in_end - d.bs.in_next >= FAST_IN_MARGIN) {
