@@ -232,7 +232,9 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     uint64_t bitbuf = d->bs.bitbuf;
     uint32_t bitcount = d->bs.bitcount;
     const uint8_t* in_next = d->bs.in_next;
-    const uint8_t* const in_end = d->bs.in_end;
+    // The last place from which FAST_IN_MARGIN bytes remain; the caller
+    // starts a run only when they do.
+    const uint8_t* const in_stop = d->bs.in_end - FAST_IN_MARGIN;
     uint8_t* out = d->out;
     uint8_t* const dest = d->dest;
     Models& m = d->models;
@@ -243,7 +245,7 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     HuffmanNode* const lit_nodes = m.lit->nodes;
     HuffmanNode* const dist_nodes = m.dist->nodes;
 
-    while (out < limit && in_end - in_next >= FAST_IN_MARGIN) {
+    while (out < limit && in_next <= in_stop) {
         refill_from_8(bitbuf, bitcount, in_next);
         uint32_t entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
         count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
