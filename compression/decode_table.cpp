@@ -13,13 +13,14 @@ namespace {
 
 // The entry of leaf `symbol` without its code bits.
 uint32_t leaf_entry(uint32_t symbol, uint32_t n) {
-    const uint32_t tag = symbol << ENTRY_SYMBOL_SHIFT;
     if (n == DIST_SYMBOLS)
-        return tag | distance_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
+        return symbol << ENTRY_DIST_SYMBOL_SHIFT |
+               distance_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
                distance_base(symbol) << ENTRY_DIST_BASE_SHIFT;
+    const uint32_t tag = symbol << ENTRY_LIT_SYMBOL_SHIFT;  // sets ENTRY_MATCH from 256 on
     if (symbol < FIRST_LENGTH_SYMBOL)
         return tag;
-    return ENTRY_MATCH | tag | length_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
+    return tag | length_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
            length_base(symbol) << ENTRY_LENGTH_BASE_SHIFT;
 }
 
@@ -88,12 +89,12 @@ void build_decode_table(const HuffmanNode* nodes, uint32_t n, uint32_t* table, u
         uint32_t& pointer = table[code[s] >> (len - bits)];
         if (!(pointer & ENTRY_SUBTABLE)) {
             const uint32_t height = pointer;
-            pointer = ENTRY_SUBTABLE | next_subtable << ENTRY_SYMBOL_SHIFT |
+            pointer = ENTRY_SUBTABLE | next_subtable << ENTRY_SUBTABLE_INDEX_SHIFT |
                       height << ENTRY_EXTRA_SHIFT | bits;
             next_subtable += 1u << height;
         }
         const uint32_t height = pointer >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
-        const uint32_t sub_first = pointer >> ENTRY_SYMBOL_SHIFT & ENTRY_SUBTABLE_INDEX_MASK;
+        const uint32_t sub_first = pointer >> ENTRY_SUBTABLE_INDEX_SHIFT;
         const uint32_t sub_len = len - bits;
         const uint32_t rest = code[s] & ((1u << sub_len) - 1);
         const uint32_t free_bits = height - sub_len;

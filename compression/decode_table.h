@@ -13,30 +13,33 @@
 
 // An entry, 32 bits:
 //
-//   literal:        [31] 0  [30] 0  [17..9] symbol 0..255         [4..0] code bits
-//   length symbol:  [31] 1  [30] 0  [27..18] base length  [17..9] symbol
-//                                   [8..5] extra bits             [4..0] code bits
-//   distance:               [30] 0  [29..14] base distance  [13..9] symbol
-//                                   [8..5] extra bits             [4..0] code bits
-//   subtable:               [30] 1  [29..9] index of the subtable in the array
-//                                   [8..5] the subtable's index bits
-//                                   [4..0] bits of this table, consumed first
+//   literal:        [31..23] symbol 0..255 (bit 31 clear)              [5..0] code bits
+//   length symbol:  [31..23] symbol 256..287 (bit 31 set)
+//                   [22..13] base length   [10..7] extra bits          [5..0] code bits
+//   distance:       [31..16] base distance [15..11] symbol
+//                                          [10..7] extra bits          [5..0] code bits
+//   subtable:       [31..16] index of the subtable in the array
+//                                          [10..7] the subtable's index bits
+//                                   [6] 1                              [5..0] bits of this
+//                                                                      table, consumed first
 //
 // "code bits" are the bits a lookup in that table consumes: the code length
 // in the primary table, the code length less the primary bits in a subtable.
-constexpr uint32_t ENTRY_CODE_BITS_MASK = 0x1F;
-constexpr uint32_t ENTRY_EXTRA_SHIFT = 5;
+// They sit alone in the low six bits, so the entry itself can be the count
+// of a shift (which uses only those bits), and the literal/length symbol
+// is the entry's top bits, with bit 31 telling a match from a literal.
+constexpr uint32_t ENTRY_CODE_BITS_MASK = 0x3F;
+constexpr uint32_t ENTRY_SUBTABLE = 1u << 6;
+constexpr uint32_t ENTRY_EXTRA_SHIFT = 7;
 constexpr uint32_t ENTRY_EXTRA_MASK = 0xF;
-constexpr uint32_t ENTRY_SYMBOL_SHIFT = 9;
-constexpr uint32_t ENTRY_LIT_SYMBOL_MASK = 0x1FF;
-constexpr uint32_t ENTRY_DIST_SYMBOL_MASK = 0x1F;
-constexpr uint32_t ENTRY_LENGTH_BASE_SHIFT = 18;
+constexpr uint32_t ENTRY_LIT_SYMBOL_SHIFT = 23;
+constexpr uint32_t ENTRY_LENGTH_BASE_SHIFT = 13;
 constexpr uint32_t ENTRY_LENGTH_BASE_MASK = 0x3FF;
-constexpr uint32_t ENTRY_DIST_BASE_SHIFT = 14;
-constexpr uint32_t ENTRY_DIST_BASE_MASK = 0xFFFF;
-constexpr uint32_t ENTRY_SUBTABLE = 1u << 30;
+constexpr uint32_t ENTRY_DIST_SYMBOL_SHIFT = 11;
+constexpr uint32_t ENTRY_DIST_SYMBOL_MASK = 0x1F;
+constexpr uint32_t ENTRY_DIST_BASE_SHIFT = 16;
+constexpr uint32_t ENTRY_SUBTABLE_INDEX_SHIFT = 16;
 constexpr uint32_t ENTRY_MATCH = 1u << 31;
-constexpr uint32_t ENTRY_SUBTABLE_INDEX_MASK = 0x1FFFFF;
 
 // Widths found best on the benchmark corpus: wider tables cost more to
 // refill at each rebuild than their rarer subtable lookups save.

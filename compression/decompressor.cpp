@@ -120,7 +120,7 @@ inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const uint32_
     bitcount -= used;
     if (entry & ENTRY_SUBTABLE) {
         const uint32_t sub_bits = entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
-        const uint32_t sub_first = entry >> ENTRY_SYMBOL_SHIFT & ENTRY_SUBTABLE_INDEX_MASK;
+        const uint32_t sub_first = entry >> ENTRY_SUBTABLE_INDEX_SHIFT;
         entry = table[sub_first + (uint32_t)(bitbuf >> (64 - sub_bits))];
         used = entry & ENTRY_CODE_BITS_MASK;
         bitbuf <<= used;
@@ -142,11 +142,11 @@ inline uint32_t extra_bits(uint32_t entry) {
 }
 
 inline uint32_t lit_symbol(uint32_t entry) {
-    return entry >> ENTRY_SYMBOL_SHIFT & ENTRY_LIT_SYMBOL_MASK;
+    return entry >> ENTRY_LIT_SYMBOL_SHIFT;
 }
 
 inline uint32_t dist_symbol(uint32_t entry) {
-    return entry >> ENTRY_SYMBOL_SHIFT & ENTRY_DIST_SYMBOL_MASK;
+    return entry >> ENTRY_DIST_SYMBOL_SHIFT & ENTRY_DIST_SYMBOL_MASK;
 }
 
 #if defined(__GNUC__)
@@ -273,7 +273,7 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
         const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                                 take_bits(bitbuf, bitcount, extra_bits(entry));
         const uint32_t dist_entry = decode_entry(bitbuf, bitcount, dist_table, DIST_TABLE_BITS);
-        const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT & ENTRY_DIST_BASE_MASK) +
+        const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                                   take_bits(bitbuf, bitcount, extra_bits(dist_entry));
         count_dist(m, dist_nodes, dist_countdown, dist_symbol(dist_entry));
         const uint32_t produced = (uint32_t)(out - dest);
@@ -335,7 +335,7 @@ int careful_token(Decoder* d, uint32_t size) {
                             take_bits(bs.bitbuf, bs.bitcount, extra_bits(entry));
     const uint32_t dist_entry =
         decode_entry(bs.bitbuf, bs.bitcount, m.dist_table, DIST_TABLE_BITS);
-    const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT & ENTRY_DIST_BASE_MASK) +
+    const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                               take_bits(bs.bitbuf, bs.bitcount, extra_bits(dist_entry));
     count_dist(m, m.dist->nodes, m.dist_countdown, dist_symbol(dist_entry));
     if (bs.bitcount < bs.phantom || length > size - produced)
