@@ -60,12 +60,16 @@ struct BitStream {
 };
 
 // The two models as the loop uses them: countdowns held apart from the
-// model records while a run goes on, written back when it ends.
+// model records while a run goes on, written back when it ends, and the
+// symbols counted since the last rebuild, added to the leaf weights just
+// before the next one (and at the end).
 struct Models {
     HuffmanModel* lit;
     HuffmanModel* dist;
     uint32_t* lit_table;
     uint32_t* dist_table;
+    uint32_t* lit_counts;
+    uint32_t* dist_counts;
     uint32_t lit_countdown;
     uint32_t dist_countdown;
 };
@@ -88,10 +92,11 @@ inline uint64_t load_be64(const uint8_t* p) {
 
 // Tops the buffer up to 56 bits or more from at least 8 stream bytes. The
 // bytes beyond the whole ones taken land below bitcount and are ORed in
-// again, unchanged, by the next refill.
+// again, unchanged, by the next refill. Only bitcount's low six bits are
+// read (see decode_entry), and it is below 64 here.
 inline void refill_from_8(uint64_t& bitbuf, uint32_t& bitcount, const uint8_t*& in_next) {
-    bitbuf |= load_be64(in_next) >> bitcount;
-    in_next += (63 - bitcount) >> 3;
+    bitbuf |= load_be64(in_next) >> (bitcount & 63);
+    in_next += ((63 - bitcount) & 63) >> 3;
     bitcount |= 56;
 }
 
@@ -111,20 +116,22 @@ inline void refill_careful(BitStream& bs) {
     }
 }
 
-// Takes one symbol's code and returns its entry.
+// Takes one symbol's code and returns its entry. The fast run keeps only
+// the low six bits of bitcount exact (all its counts lie below 64) and
+// subtracts whole entries from it, whose low six bits are the bits taken;
+// the careful path keeps it exact.
+template <bool exact_count>
 inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const uint32_t* table,
                              uint32_t table_bits) {
     uint32_t entry = table[bitbuf >> (64 - table_bits)];
-    uint32_t used = entry & ENTRY_CODE_BITS_MASK;
-    bitbuf <<= used;
-    bitcount -= used;
+    bitbuf <<= entry & ENTRY_CODE_BITS_MASK;
+    bitcount -= exact_count ? entry & ENTRY_CODE_BITS_MASK : entry;
     if (entry & ENTRY_SUBTABLE) {
         const uint32_t sub_bits = entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
         const uint32_t sub_first = entry >> ENTRY_SUBTABLE_INDEX_SHIFT;
         entry = table[sub_first + (uint32_t)(bitbuf >> (64 - sub_bits))];
-        used = entry & ENTRY_CODE_BITS_MASK;
-        bitbuf <<= used;
-        bitcount -= used;
+        bitbuf <<= entry & ENTRY_CODE_BITS_MASK;
+        bitcount -= exact_count ? entry & ENTRY_CODE_BITS_MASK : entry;
     }
     return entry;
 }
@@ -157,28 +164,37 @@ inline uint32_t dist_symbol(uint32_t entry) {
 
 // The rebuild and the renewal of a model's table, out of the hot loop's
 // way: they come once in hundreds or thousands of symbols.
+void add_counts(HuffmanNode* nodes, uint32_t* counts, uint32_t n) {
+    for (uint32_t s = 0; s < n; s++) {
+        nodes[s].weight += counts[s];
+        counts[s] = 0;
+    }
+}
+
 MORVA_COLD uint32_t renew_lit(Models& m) {
+    add_counts(m.lit->nodes, m.lit_counts, LIT_SYMBOLS);
     rebuild_on_schedule(m.lit, LIT_SYMBOLS);
     build_decode_table(m.lit->nodes, LIT_SYMBOLS, m.lit_table, LIT_TABLE_BITS);
     return m.lit->countdown;
 }
 
 MORVA_COLD uint32_t renew_dist(Models& m) {
+    add_counts(m.dist->nodes, m.dist_counts, DIST_SYMBOLS);
     rebuild_on_schedule(m.dist, DIST_SYMBOLS);
     build_decode_table(m.dist->nodes, DIST_SYMBOLS, m.dist_table, DIST_TABLE_BITS);
     return m.dist->countdown;
 }
 
-// Counts a symbol as count_symbol does, with the countdown held apart and
-// the model's nodes at hand, and renews the model's table when it rebuilds.
-inline void count_lit(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
-    nodes[symbol].weight++;
+// Counts a symbol as count_symbol does, with the countdown and the counts
+// held apart, and renews the model's table when it rebuilds.
+inline void count_lit(Models& m, uint32_t* counts, uint32_t& countdown, uint32_t symbol) {
+    counts[symbol]++;
     if (--countdown == 0)
         countdown = renew_lit(m);
 }
 
-inline void count_dist(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
-    nodes[symbol].weight++;
+inline void count_dist(Models& m, uint32_t* counts, uint32_t& countdown, uint32_t symbol) {
+    counts[symbol]++;
     if (--countdown == 0)
         countdown = renew_dist(m);
 }
@@ -242,27 +258,27 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     uint32_t dist_countdown = m.dist_countdown;
     const uint32_t* const lit_table = m.lit_table;
     const uint32_t* const dist_table = m.dist_table;
-    HuffmanNode* const lit_nodes = m.lit->nodes;
-    HuffmanNode* const dist_nodes = m.dist->nodes;
+    uint32_t* const lit_counts = m.lit_counts;
+    uint32_t* const dist_counts = m.dist_counts;
 
     while (out < limit && in_next <= in_stop) {
         refill_from_8(bitbuf, bitcount, in_next);
-        uint32_t entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
-        count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+        uint32_t entry = decode_entry<false>(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+        count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
         if (!(entry & ENTRY_MATCH)) {
             // Up to three literals per refill (3 x 16 bits of the 56);
             // a match after the first or later takes one more refill.
             *out++ = (uint8_t)lit_symbol(entry);
             if (out >= limit)
                 break;
-            entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
-            count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+            entry = decode_entry<false>(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+            count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
             if (!(entry & ENTRY_MATCH)) {
                 *out++ = (uint8_t)lit_symbol(entry);
                 if (out >= limit)
                     break;
-                entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
-                count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+                entry = decode_entry<false>(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+                count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
                 if (!(entry & ENTRY_MATCH)) {
                     *out++ = (uint8_t)lit_symbol(entry);
                     continue;
@@ -272,10 +288,10 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
         }
         const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                                 take_bits(bitbuf, bitcount, extra_bits(entry));
-        const uint32_t dist_entry = decode_entry(bitbuf, bitcount, dist_table, DIST_TABLE_BITS);
+        const uint32_t dist_entry = decode_entry<false>(bitbuf, bitcount, dist_table, DIST_TABLE_BITS);
         const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                                   take_bits(bitbuf, bitcount, extra_bits(dist_entry));
-        count_dist(m, dist_nodes, dist_countdown, dist_symbol(dist_entry));
+        count_dist(m, dist_counts, dist_countdown, dist_symbol(dist_entry));
         const uint32_t produced = (uint32_t)(out - dest);
         if (distance - 1 < produced)
             copy_match_overrun(out, length, distance);
@@ -285,7 +301,7 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     }
 
     d->bs.bitbuf = bitbuf;
-    d->bs.bitcount = bitcount;
+    d->bs.bitcount = bitcount & 63;
     d->bs.in_next = in_next;
     d->out = out;
     m.lit_countdown = lit_countdown;
@@ -323,8 +339,8 @@ int careful_token(Decoder* d, uint32_t size) {
     Models& m = d->models;
     const uint32_t produced = (uint32_t)(d->out - d->dest);
     refill_careful(bs);
-    const uint32_t entry = decode_entry(bs.bitbuf, bs.bitcount, m.lit_table, LIT_TABLE_BITS);
-    count_lit(m, m.lit->nodes, m.lit_countdown, lit_symbol(entry));
+    const uint32_t entry = decode_entry<true>(bs.bitbuf, bs.bitcount, m.lit_table, LIT_TABLE_BITS);
+    count_lit(m, m.lit_counts, m.lit_countdown, lit_symbol(entry));
     if (!(entry & ENTRY_MATCH)) {
         if (bs.bitcount < bs.phantom)
             return 0;
@@ -334,10 +350,10 @@ int careful_token(Decoder* d, uint32_t size) {
     const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                             take_bits(bs.bitbuf, bs.bitcount, extra_bits(entry));
     const uint32_t dist_entry =
-        decode_entry(bs.bitbuf, bs.bitcount, m.dist_table, DIST_TABLE_BITS);
+        decode_entry<true>(bs.bitbuf, bs.bitcount, m.dist_table, DIST_TABLE_BITS);
     const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                               take_bits(bs.bitbuf, bs.bitcount, extra_bits(dist_entry));
-    count_dist(m, m.dist->nodes, m.dist_countdown, dist_symbol(dist_entry));
+    count_dist(m, m.dist_counts, m.dist_countdown, dist_symbol(dist_entry));
     if (bs.bitcount < bs.phantom || length > size - produced)
         return 0;
     copy_from_window(d->out, produced, length, distance);
@@ -370,7 +386,8 @@ int expand_loop(DecompressorState* state) {
     Decoder d;
     d.bs = {0, 0, 0, state->stream + state->stream_pos, state->stream + (state->stream_len & ~1u)};
     d.models = {&state->lit_model, &state->dist_model, state->lit_table, state->dist_table,
-                state->lit_model.countdown, state->dist_model.countdown};
+                state->lit_counts, state->dist_counts, state->lit_model.countdown,
+                state->dist_model.countdown};
     d.dest = state->dest;
     d.out = state->dest + state->decoded;
     build_decode_table(state->lit_model.nodes, LIT_SYMBOLS, state->lit_table, LIT_TABLE_BITS);
@@ -402,6 +419,8 @@ int expand_loop(DecompressorState* state) {
     }
     state->lit_model.countdown = d.models.lit_countdown;
     state->dist_model.countdown = d.models.dist_countdown;
+    add_counts(state->lit_model.nodes, state->lit_counts, LIT_SYMBOLS);
+    add_counts(state->dist_model.nodes, state->dist_counts, DIST_SYMBOLS);
     state->decoded = (uint32_t)(d.out - d.dest);
     state->stream_pos = (uint32_t)(d.bs.in_next - state->stream);
     return ok;
