@@ -323,8 +323,14 @@ __attribute__((target("bmi2"))) void fast_run_bmi2(Decoder* d, const uint8_t* li
     fast_run_body(d, limit);
 }
 
+#if MORVA_FAULT_INJECTION
+int g_portable_only = 0;
+#else
+const int g_portable_only = 0;
+#endif
+
 FastRun pick_fast_run() {
-    return __builtin_cpu_supports("bmi2") ? fast_run_bmi2 : fast_run_plain;
+    return !g_portable_only && __builtin_cpu_supports("bmi2") ? fast_run_bmi2 : fast_run_plain;
 }
 #else
 FastRun pick_fast_run() {
@@ -425,6 +431,14 @@ int expand_loop(DecompressorState* state) {
     state->stream_pos = (uint32_t)(d.bs.in_next - state->stream);
     return ok;
 }
+
+#if MORVA_FAULT_INJECTION && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+void use_portable_fast_run(int on) {
+    g_portable_only = on;
+}
+#elif MORVA_FAULT_INJECTION
+void use_portable_fast_run(int) {}
+#endif
 
 int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
                   uint32_t stream_len, ProgressCallback progress) {
