@@ -163,7 +163,8 @@ uint32_t longest_code(const HuffmanNode* nodes, uint32_t n) {
 }
 
 // Builds the tree and returns 1 when no code is longer than 16 bits.
-int build_tree(HuffmanNode* nodes, uint32_t n) {
+// Inlined into a copy per model size, so that n is a constant there.
+__attribute__((always_inline)) inline int build_tree_of(HuffmanNode* nodes, uint32_t n) {
     uint32_t heaviest = 0, total = 0;
     for (uint32_t s = 0; s < n; s++) {
         heaviest |= nodes[s].weight;
@@ -181,6 +182,14 @@ int build_tree(HuffmanNode* nodes, uint32_t n) {
         join_subtrees(nodes, n, keys);
     }
     return total < NO_LONG_CODE_TOTAL || longest_code(nodes, n) <= MAX_CODE_LENGTH;
+}
+
+int build_tree(HuffmanNode* nodes, uint32_t n) {
+    if (n == LIT_SYMBOLS)
+        return build_tree_of(nodes, LIT_SYMBOLS);
+    if (n == DIST_SYMBOLS)
+        return build_tree_of(nodes, DIST_SYMBOLS);
+    return build_tree_of(nodes, n);
 }
 
 // Each code is the path from the root: a child's code is its parent's
