@@ -2,12 +2,9 @@
 // above the branch bits so that it also tells the code's length (children
 // always have lower indices than their parent, so the pass reaches every
 // node after its parent). A code of L <= bits bits owns the 2^(bits - L)
-// primary entries that begin with it and fills them four at a time. The
-// longer codes share a subtable per prefix of `bits` bits, as high as
-// their longest code under it: the prefix's primary entry, which no short
-// code owns, is cleared when the pass meets the inner node at that depth
-// and serves as scratch for that longest length; the long leaves, listed
-// in symbol order on the way, then get their subtables in that order.
+// entries that begin with it and fills them four at a time. An inner node
+// at depth `bits` owns the one entry of its prefix, which sends the decoder
+// walking from it; the nodes below it are marked and skipped.
 #include "compression/decode_table.h"
 
 #include "compression/length_distance_codes.h"
@@ -45,7 +42,6 @@ const LeafEntries& leaf_entries() {
     return entries;
 }
 
-}  // namespace
 
 // Writes `entry` to the `count` entries from `first`; count is a power of 2.
 inline void fill_entries(uint32_t* first, uint32_t count, uint32_t entry) {
@@ -63,7 +59,8 @@ inline void fill_entries(uint32_t* first, uint32_t count, uint32_t entry) {
 }
 
 // The body of build_decode_table, inlined into a copy per table shape so
-// that n and bits are constants there.
+// that n and bits are constants there. A path of 0 marks a node below the
+// table's depth.
 __attribute__((always_inline)) inline void fill_table(const HuffmanNode* nodes, uint32_t n,
                                                       uint32_t* table, uint32_t bits,
                                                       const uint32_t* leaf) {
@@ -73,45 +70,30 @@ __attribute__((always_inline)) inline void fill_table(const HuffmanNode* nodes, 
     path[root] = 1;
     for (uint32_t j = root; j >= n; j--) {
         const uint32_t p = path[j];
-        path[nodes[j].child0] = p << 1;
-        path[nodes[j].child1] = p << 1 | 1u;
-        if ((p >> bits) == 1)
-            table[p - primary] = 0;
+        uint32_t below = p << 1;
+        if (p >= primary) {
+            table[p - primary] = ENTRY_WALK | j << ENTRY_WALK_NODE_SHIFT | bits;
+            below = 0;
+        } else if (p == 0) {
+            below = 0;
+        }
+        path[nodes[j].child0] = below;
+        path[nodes[j].child1] = below | (below != 0);
     }
-
-    uint32_t longer[LIT_SYMBOLS];  // leaves whose codes pass the primary table
-    uint32_t longer_count = 0;
     for (uint32_t s = 0; s < n; s++) {
         const uint32_t p = path[s];
-        const uint32_t len = 31u - (uint32_t)__builtin_clz(p);
-        if (len <= bits) {
-            const uint32_t free_bits = bits - len;
-            fill_entries(table + ((p << free_bits) - primary), 1u << free_bits, leaf[s] | len);
+        if (p == 0)
             continue;
-        }
-        uint32_t& longest = table[(p >> (len - bits)) - primary];
-        longest = len - bits > longest ? len - bits : longest;
-        longer[longer_count++] = s;
+        const uint32_t free_bits = bits - (31u - (uint32_t)__builtin_clz(p));
+        fill_entries(table + ((p << free_bits) - primary), 1u << free_bits,
+                     leaf[s] | (bits - free_bits));
     }
+}
 
-    uint32_t next_subtable = primary;
-    for (uint32_t k = 0; k < longer_count; k++) {
-        const uint32_t s = longer[k];
-        const uint32_t p = path[s];
-        const uint32_t sub_len = 31u - (uint32_t)__builtin_clz(p) - bits;
-        uint32_t& pointer = table[(p >> sub_len) - primary];
-        if (!(pointer & ENTRY_SUBTABLE)) {
-            const uint32_t height = pointer;
-            pointer = ENTRY_SUBTABLE | next_subtable << ENTRY_SUBTABLE_INDEX_SHIFT |
-                      height << ENTRY_EXTRA_SHIFT | bits;
-            next_subtable += 1u << height;
-        }
-        const uint32_t height = pointer >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
-        const uint32_t sub_first = pointer >> ENTRY_SUBTABLE_INDEX_SHIFT;
-        const uint32_t rest = p & ((1u << sub_len) - 1);
-        const uint32_t free_bits = height - sub_len;
-        fill_entries(table + sub_first + (rest << free_bits), 1u << free_bits, leaf[s] | sub_len);
-    }
+}  // namespace
+
+const uint32_t* decode_leaf_entries(uint32_t n) {
+    return n == DIST_SYMBOLS ? leaf_entries().dist : leaf_entries().lit;
 }
 
 void build_decode_table(const HuffmanNode* nodes, uint32_t n, uint32_t* table, uint32_t bits) {

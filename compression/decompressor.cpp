@@ -116,22 +116,34 @@ inline void refill_careful(BitStream& bs) {
     }
 }
 
+// A model's decode table with the tree and leaf entries that finish the
+// codes longer than the table.
+struct Lookup {
+    const uint32_t* table;
+    const HuffmanNode* nodes;
+    const uint32_t* leaves;
+};
+
 // Takes one symbol's code and returns its entry. The fast run keeps only
 // the low six bits of bitcount exact (all its counts lie below 64) and
 // subtracts whole entries from it, whose low six bits are the bits taken;
-// the careful path keeps it exact.
+// the careful path keeps it exact. A code longer than the table is walked
+// from the node its entry names, a bit per step, to its leaf.
 template <bool exact_count>
-inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const uint32_t* table,
-                             uint32_t table_bits) {
-    uint32_t entry = table[bitbuf >> (64 - table_bits)];
+inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const Lookup& lookup,
+                             uint32_t table_bits, uint32_t n) {
+    uint32_t entry = lookup.table[bitbuf >> (64 - table_bits)];
     bitbuf <<= entry & ENTRY_CODE_BITS_MASK;
     bitcount -= exact_count ? entry & ENTRY_CODE_BITS_MASK : entry;
-    if (entry & ENTRY_SUBTABLE) {
-        const uint32_t sub_bits = entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
-        const uint32_t sub_first = entry >> ENTRY_SUBTABLE_INDEX_SHIFT;
-        entry = table[sub_first + (uint32_t)(bitbuf >> (64 - sub_bits))];
-        bitbuf <<= entry & ENTRY_CODE_BITS_MASK;
-        bitcount -= exact_count ? entry & ENTRY_CODE_BITS_MASK : entry;
+    if (__builtin_expect((entry & ENTRY_WALK) != 0, 0)) {
+        uint32_t node = entry >> ENTRY_WALK_NODE_SHIFT;
+        do {
+            const HuffmanNode& at = lookup.nodes[node];
+            node = bitbuf >> 63 ? at.child1 : at.child0;
+            bitbuf <<= 1;
+            bitcount--;
+        } while (node >= n);
+        entry = lookup.leaves[node];
     }
     return entry;
 }
@@ -256,14 +268,14 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     Models& m = d->models;
     uint32_t lit_countdown = m.lit_countdown;
     uint32_t dist_countdown = m.dist_countdown;
-    const uint32_t* const lit_table = m.lit_table;
-    const uint32_t* const dist_table = m.dist_table;
+    const Lookup lit_lookup = {m.lit_table, m.lit->nodes, decode_leaf_entries(LIT_SYMBOLS)};
+    const Lookup dist_lookup = {m.dist_table, m.dist->nodes, decode_leaf_entries(DIST_SYMBOLS)};
     uint32_t* const lit_counts = m.lit_counts;
     uint32_t* const dist_counts = m.dist_counts;
 
     while (out < limit && in_next <= in_stop) {
         refill_from_8(bitbuf, bitcount, in_next);
-        uint32_t entry = decode_entry<false>(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+        uint32_t entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
         count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
         if (!(entry & ENTRY_MATCH)) {
             // Up to three literals per refill (3 x 16 bits of the 56);
@@ -271,13 +283,13 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
             *out++ = (uint8_t)lit_symbol(entry);
             if (out >= limit)
                 break;
-            entry = decode_entry<false>(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+            entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
             count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
             if (!(entry & ENTRY_MATCH)) {
                 *out++ = (uint8_t)lit_symbol(entry);
                 if (out >= limit)
                     break;
-                entry = decode_entry<false>(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
+                entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
                 count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
                 if (!(entry & ENTRY_MATCH)) {
                     *out++ = (uint8_t)lit_symbol(entry);
@@ -288,7 +300,7 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
         }
         const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                                 take_bits(bitbuf, bitcount, extra_bits(entry));
-        const uint32_t dist_entry = decode_entry<false>(bitbuf, bitcount, dist_table, DIST_TABLE_BITS);
+        const uint32_t dist_entry = decode_entry<false>(bitbuf, bitcount, dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
         const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                                   take_bits(bitbuf, bitcount, extra_bits(dist_entry));
         count_dist(m, dist_counts, dist_countdown, dist_symbol(dist_entry));
@@ -345,7 +357,10 @@ int careful_token(Decoder* d, uint32_t size) {
     Models& m = d->models;
     const uint32_t produced = (uint32_t)(d->out - d->dest);
     refill_careful(bs);
-    const uint32_t entry = decode_entry<true>(bs.bitbuf, bs.bitcount, m.lit_table, LIT_TABLE_BITS);
+    const Lookup lit_lookup = {m.lit_table, m.lit->nodes, decode_leaf_entries(LIT_SYMBOLS)};
+    const Lookup dist_lookup = {m.dist_table, m.dist->nodes, decode_leaf_entries(DIST_SYMBOLS)};
+    const uint32_t entry =
+        decode_entry<true>(bs.bitbuf, bs.bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
     count_lit(m, m.lit_counts, m.lit_countdown, lit_symbol(entry));
     if (!(entry & ENTRY_MATCH)) {
         if (bs.bitcount < bs.phantom)
@@ -356,7 +371,7 @@ int careful_token(Decoder* d, uint32_t size) {
     const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                             take_bits(bs.bitbuf, bs.bitcount, extra_bits(entry));
     const uint32_t dist_entry =
-        decode_entry<true>(bs.bitbuf, bs.bitcount, m.dist_table, DIST_TABLE_BITS);
+        decode_entry<true>(bs.bitbuf, bs.bitcount, dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
     const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                               take_bits(bs.bitbuf, bs.bitcount, extra_bits(dist_entry));
     count_dist(m, m.dist_counts, m.dist_countdown, dist_symbol(dist_entry));

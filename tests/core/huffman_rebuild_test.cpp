@@ -72,23 +72,14 @@ uint32_t expected_entry(uint32_t symbol, uint32_t n) {
 }
 
 // Decodes every 16-bit value through the table and through a walk down the
-// reference tree; a subtable must be exactly as high as the longest code
-// under its prefix, and lie within the table.
+// reference tree; a code longer than the table must be sent walking from
+// the node at the table's depth, and that walk must end at the same leaf.
 void expect_table_decodes_tree(const ModelPair& m, const std::string& what) {
     const uint32_t n = m.n;
     const uint32_t bits = n == LIT_SYMBOLS ? LIT_TABLE_BITS : DIST_TABLE_BITS;
-    const uint32_t size = n == LIT_SYMBOLS ? LIT_TABLE_SIZE : DIST_TABLE_SIZE;
-    std::vector<uint32_t> table(size, 0xDEADBEEFu);
+    std::vector<uint32_t> table(1u << bits, 0xDEADBEEFu);
     build_decode_table(m.nodes.data(), n, table.data(), bits);
 
-    std::vector<uint32_t> longest_below(1u << bits, 0);
-    for (uint32_t s = 0; s < n; s++) {
-        const HuffmanCode c = m.codes[s];
-        if (c.length > bits) {
-            uint32_t& longest = longest_below[c.bits >> (c.length - bits)];
-            longest = std::max(longest, c.length - bits);
-        }
-    }
     for (uint32_t v = 0; v < 0x10000u; v++) {
         uint32_t i = 2 * n - 2, length = 0;
         while (m.ref_nodes[i].child0 != i) {
@@ -96,22 +87,22 @@ void expect_table_decodes_tree(const ModelPair& m, const std::string& what) {
             i = bit ? m.ref_nodes[i].child1 : m.ref_nodes[i].child0;
             length++;
         }
-        const uint32_t prefix = v >> (MAX_CODE_LENGTH - bits);
-        uint32_t entry = table[prefix];
+        const uint32_t entry = table[v >> (MAX_CODE_LENGTH - bits)];
         if (length <= bits) {
             ASSERT_EQ(entry, expected_entry(i, n) | length) << what << " value " << v;
             continue;
         }
-        ASSERT_TRUE(entry & ENTRY_SUBTABLE) << what << " value " << v;
-        const uint32_t height = entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
-        const uint32_t first = entry >> ENTRY_SUBTABLE_INDEX_SHIFT;
-        ASSERT_EQ(entry & ENTRY_CODE_BITS_MASK, bits) << what << " value " << v;
-        ASSERT_EQ(height, longest_below[prefix]) << what << " value " << v;
-        ASSERT_GE(first, 1u << bits) << what << " value " << v;
-        ASSERT_LE(first + (1u << height), size) << what << " value " << v;
-        const uint32_t rest = (v << bits & 0xFFFFu) >> (MAX_CODE_LENGTH - height);
-        entry = table[first + rest];
-        ASSERT_EQ(entry, expected_entry(i, n) | (length - bits)) << what << " value " << v;
+        ASSERT_EQ(entry & ~(0xFFFFu << ENTRY_WALK_NODE_SHIFT), ENTRY_WALK | bits)
+            << what << " value " << v;
+        uint32_t node = entry >> ENTRY_WALK_NODE_SHIFT, walked = bits;
+        while (node >= n) {
+            const uint32_t bit = v >> (15 - walked) & 1u;
+            node = bit ? m.nodes[node].child1 : m.nodes[node].child0;
+            walked++;
+        }
+        ASSERT_EQ(node, i) << what << " value " << v;
+        ASSERT_EQ(walked, length) << what << " value " << v;
+        ASSERT_EQ(decode_leaf_entries(n)[node], expected_entry(i, n)) << what << " value " << v;
     }
 }
 
