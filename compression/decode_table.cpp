@@ -1,10 +1,10 @@
-// First every leaf's code and length, from the root down (children always
-// have lower indices than their parent, so one pass over the inner nodes
-// reaches every node after its parent). A code of L <= bits bits owns the
-// 2^(bits - L) primary entries that begin with it. The few longer codes
-// share a subtable per prefix of `bits` bits, as high as their longest
-// code under it: the prefix's primary entry, which no short code owns,
-// serves as scratch for that longest length until the subtable is placed.
+// One pass down the tree gives every node its code, held with a leading 1
+// above the branch bits so that it also tells the code's length (children
+// always have lower indices than their parent, so the pass reaches every
+// node after its parent). A code of L <= bits bits owns the 2^(bits - L)
+// entries that begin with it and fills them four at a time. An inner node
+// at depth `bits` owns the one entry of its prefix, which sends the decoder
+// walking from it; the nodes below it are marked and skipped.
 #include "compression/decode_table.h"
 
 #include "compression/length_distance_codes.h"
@@ -13,13 +13,14 @@ namespace {
 
 // The entry of leaf `symbol` without its code bits.
 uint32_t leaf_entry(uint32_t symbol, uint32_t n) {
-    const uint32_t tag = symbol << ENTRY_SYMBOL_SHIFT;
     if (n == DIST_SYMBOLS)
-        return tag | distance_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
+        return symbol << ENTRY_DIST_SYMBOL_SHIFT |
+               distance_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
                distance_base(symbol) << ENTRY_DIST_BASE_SHIFT;
+    const uint32_t tag = symbol << ENTRY_LIT_SYMBOL_SHIFT;  // sets ENTRY_MATCH from 256 on
     if (symbol < FIRST_LENGTH_SYMBOL)
         return tag;
-    return ENTRY_MATCH | tag | length_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
+    return tag | length_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
            length_base(symbol) << ENTRY_LENGTH_BASE_SHIFT;
 }
 
@@ -41,65 +42,66 @@ const LeafEntries& leaf_entries() {
     return entries;
 }
 
+
+// Writes `entry` to the `count` entries from `first`; count is a power of 2.
+inline void fill_entries(uint32_t* first, uint32_t count, uint32_t entry) {
+    if (count < 4) {
+        first[0] = entry;
+        first[count - 1] = entry;
+        return;
+    }
+    for (uint32_t k = 0; k < count; k += 4) {
+        first[k] = entry;
+        first[k + 1] = entry;
+        first[k + 2] = entry;
+        first[k + 3] = entry;
+    }
+}
+
+// The body of build_decode_table, inlined into a copy per table shape so
+// that n and bits are constants there. A path of 0 marks a node below the
+// table's depth.
+__attribute__((always_inline)) inline void fill_table(const HuffmanNode* nodes, uint32_t n,
+                                                      uint32_t* table, uint32_t bits,
+                                                      const uint32_t* leaf) {
+    const uint32_t root = 2 * n - 2;
+    const uint32_t primary = 1u << bits;  // also the leading 1 of a code `bits` long
+    uint32_t path[LIT_NODES];
+    path[root] = 1;
+    for (uint32_t j = root; j >= n; j--) {
+        const uint32_t p = path[j];
+        uint32_t below = p << 1;
+        if (p >= primary) {
+            table[p - primary] = ENTRY_WALK | j << ENTRY_WALK_NODE_SHIFT | bits;
+            below = 0;
+        } else if (p == 0) {
+            below = 0;
+        }
+        path[nodes[j].child0] = below;
+        path[nodes[j].child1] = below | (below != 0);
+    }
+    for (uint32_t s = 0; s < n; s++) {
+        const uint32_t p = path[s];
+        if (p == 0)
+            continue;
+        const uint32_t free_bits = bits - (31u - (uint32_t)__builtin_clz(p));
+        fill_entries(table + ((p << free_bits) - primary), 1u << free_bits,
+                     leaf[s] | (bits - free_bits));
+    }
+}
+
 }  // namespace
 
+const uint32_t* decode_leaf_entries(uint32_t n) {
+    return n == DIST_SYMBOLS ? leaf_entries().dist : leaf_entries().lit;
+}
+
 void build_decode_table(const HuffmanNode* nodes, uint32_t n, uint32_t* table, uint32_t bits) {
-    const uint32_t* const leaf = n == DIST_SYMBOLS ? leaf_entries().dist : leaf_entries().lit;
-    const uint32_t root = 2 * n - 2;
-    uint32_t code[LIT_NODES];
-    uint8_t length[LIT_NODES];
-    code[root] = 0;
-    length[root] = 0;
-    for (uint32_t j = root; j >= n; j--) {
-        const uint32_t c0 = nodes[j].child0, c1 = nodes[j].child1;
-        code[c0] = code[j] << 1;
-        code[c1] = code[j] << 1 | 1u;
-        length[c0] = length[c1] = (uint8_t)(length[j] + 1);
-    }
-
-    uint32_t longer = 0;  // leaves whose codes pass the primary table
-    for (uint32_t s = 0; s < n; s++) {
-        const uint32_t len = length[s];
-        if (len > bits) {
-            table[code[s] >> (len - bits)] = 0;
-            longer++;
-            continue;
-        }
-        const uint32_t free_bits = bits - len;
-        uint32_t* const first = table + (code[s] << free_bits);
-        const uint32_t entry = leaf[s] | len;
-        for (uint32_t k = 0; k < (1u << free_bits); k++)
-            first[k] = entry;
-    }
-    if (longer == 0)
-        return;
-
-    for (uint32_t s = 0; s < n; s++)
-        if (length[s] > bits) {
-            uint32_t& longest = table[code[s] >> (length[s] - bits)];
-            if (length[s] - bits > longest)
-                longest = length[s] - bits;
-        }
-    uint32_t next_subtable = 1u << bits;
-    for (uint32_t s = 0; s < n; s++) {
-        const uint32_t len = length[s];
-        if (len <= bits)
-            continue;
-        uint32_t& pointer = table[code[s] >> (len - bits)];
-        if (!(pointer & ENTRY_SUBTABLE)) {
-            const uint32_t height = pointer;
-            pointer = ENTRY_SUBTABLE | next_subtable << ENTRY_SYMBOL_SHIFT |
-                      height << ENTRY_EXTRA_SHIFT | bits;
-            next_subtable += 1u << height;
-        }
-        const uint32_t height = pointer >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
-        const uint32_t sub_first = pointer >> ENTRY_SYMBOL_SHIFT & ENTRY_SUBTABLE_INDEX_MASK;
-        const uint32_t sub_len = len - bits;
-        const uint32_t rest = code[s] & ((1u << sub_len) - 1);
-        const uint32_t free_bits = height - sub_len;
-        uint32_t* const first = table + sub_first + (rest << free_bits);
-        const uint32_t entry = leaf[s] | sub_len;
-        for (uint32_t k = 0; k < (1u << free_bits); k++)
-            first[k] = entry;
-    }
+    if (n == LIT_SYMBOLS && bits == LIT_TABLE_BITS)
+        fill_table(nodes, LIT_SYMBOLS, table, LIT_TABLE_BITS, leaf_entries().lit);
+    else if (n == DIST_SYMBOLS && bits == DIST_TABLE_BITS)
+        fill_table(nodes, DIST_SYMBOLS, table, DIST_TABLE_BITS, leaf_entries().dist);
+    else
+        fill_table(nodes, n, table, bits,
+                   n == DIST_SYMBOLS ? leaf_entries().dist : leaf_entries().lit);
 }

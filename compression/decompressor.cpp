@@ -42,8 +42,12 @@
 
 namespace {
 
-// Room the fast run keeps below `size`: one literal and the longest match.
-constexpr uint32_t FAST_OUT_MARGIN = MAX_MATCH + 1;
+// Bytes a fast copy may write past the end of its match: up to one 16-byte
+// word, overwritten by the tokens that follow.
+constexpr uint32_t COPY_OVERRUN = 16;
+// Room the fast run keeps below `size`: one literal, the longest match and
+// its overrun.
+constexpr uint32_t FAST_OUT_MARGIN = MAX_MATCH + 1 + COPY_OVERRUN;
 // Stream bytes the fast run needs: two unconditional refills of 8 bytes.
 constexpr ptrdiff_t FAST_IN_MARGIN = 16;
 
@@ -56,12 +60,16 @@ struct BitStream {
 };
 
 // The two models as the loop uses them: countdowns held apart from the
-// model records while a run goes on, written back when it ends.
+// model records while a run goes on, written back when it ends, and the
+// symbols counted since the last rebuild, added to the leaf weights just
+// before the next one (and at the end).
 struct Models {
     HuffmanModel* lit;
     HuffmanModel* dist;
     uint32_t* lit_table;
     uint32_t* dist_table;
+    uint32_t* lit_counts;
+    uint32_t* dist_counts;
     uint32_t lit_countdown;
     uint32_t dist_countdown;
 };
@@ -84,10 +92,11 @@ inline uint64_t load_be64(const uint8_t* p) {
 
 // Tops the buffer up to 56 bits or more from at least 8 stream bytes. The
 // bytes beyond the whole ones taken land below bitcount and are ORed in
-// again, unchanged, by the next refill.
+// again, unchanged, by the next refill. Only bitcount's low six bits are
+// read (see decode_entry), and it is below 64 here.
 inline void refill_from_8(uint64_t& bitbuf, uint32_t& bitcount, const uint8_t*& in_next) {
-    bitbuf |= load_be64(in_next) >> bitcount;
-    in_next += (63 - bitcount) >> 3;
+    bitbuf |= load_be64(in_next) >> (bitcount & 63);
+    in_next += ((63 - bitcount) & 63) >> 3;
     bitcount |= 56;
 }
 
@@ -107,20 +116,34 @@ inline void refill_careful(BitStream& bs) {
     }
 }
 
-// Takes one symbol's code and returns its entry.
-inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const uint32_t* table,
-                             uint32_t table_bits) {
-    uint32_t entry = table[bitbuf >> (64 - table_bits)];
-    uint32_t used = entry & ENTRY_CODE_BITS_MASK;
-    bitbuf <<= used;
-    bitcount -= used;
-    if (entry & ENTRY_SUBTABLE) {
-        const uint32_t sub_bits = entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
-        const uint32_t sub_first = entry >> ENTRY_SYMBOL_SHIFT & ENTRY_SUBTABLE_INDEX_MASK;
-        entry = table[sub_first + (uint32_t)(bitbuf >> (64 - sub_bits))];
-        used = entry & ENTRY_CODE_BITS_MASK;
-        bitbuf <<= used;
-        bitcount -= used;
+// A model's decode table with the tree and leaf entries that finish the
+// codes longer than the table.
+struct Lookup {
+    const uint32_t* table;
+    const HuffmanNode* nodes;
+    const uint32_t* leaves;
+};
+
+// Takes one symbol's code and returns its entry. The fast run keeps only
+// the low six bits of bitcount exact (all its counts lie below 64) and
+// subtracts whole entries from it, whose low six bits are the bits taken;
+// the careful path keeps it exact. A code longer than the table is walked
+// from the node its entry names, a bit per step, to its leaf.
+template <bool exact_count>
+inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const Lookup& lookup,
+                             uint32_t table_bits, uint32_t n) {
+    uint32_t entry = lookup.table[bitbuf >> (64 - table_bits)];
+    bitbuf <<= entry & ENTRY_CODE_BITS_MASK;
+    bitcount -= exact_count ? entry & ENTRY_CODE_BITS_MASK : entry;
+    if (__builtin_expect((entry & ENTRY_WALK) != 0, 0)) {
+        uint32_t node = entry >> ENTRY_WALK_NODE_SHIFT;
+        do {
+            const HuffmanNode& at = lookup.nodes[node];
+            node = bitbuf >> 63 ? at.child1 : at.child0;
+            bitbuf <<= 1;
+            bitcount--;
+        } while (node >= n);
+        entry = lookup.leaves[node];
     }
     return entry;
 }
@@ -138,11 +161,11 @@ inline uint32_t extra_bits(uint32_t entry) {
 }
 
 inline uint32_t lit_symbol(uint32_t entry) {
-    return entry >> ENTRY_SYMBOL_SHIFT & ENTRY_LIT_SYMBOL_MASK;
+    return entry >> ENTRY_LIT_SYMBOL_SHIFT;
 }
 
 inline uint32_t dist_symbol(uint32_t entry) {
-    return entry >> ENTRY_SYMBOL_SHIFT & ENTRY_DIST_SYMBOL_MASK;
+    return entry >> ENTRY_DIST_SYMBOL_SHIFT & ENTRY_DIST_SYMBOL_MASK;
 }
 
 #if defined(__GNUC__)
@@ -153,28 +176,37 @@ inline uint32_t dist_symbol(uint32_t entry) {
 
 // The rebuild and the renewal of a model's table, out of the hot loop's
 // way: they come once in hundreds or thousands of symbols.
+void add_counts(HuffmanNode* nodes, uint32_t* counts, uint32_t n) {
+    for (uint32_t s = 0; s < n; s++) {
+        nodes[s].weight += counts[s];
+        counts[s] = 0;
+    }
+}
+
 MORVA_COLD uint32_t renew_lit(Models& m) {
+    add_counts(m.lit->nodes, m.lit_counts, LIT_SYMBOLS);
     rebuild_on_schedule(m.lit, LIT_SYMBOLS);
     build_decode_table(m.lit->nodes, LIT_SYMBOLS, m.lit_table, LIT_TABLE_BITS);
     return m.lit->countdown;
 }
 
 MORVA_COLD uint32_t renew_dist(Models& m) {
+    add_counts(m.dist->nodes, m.dist_counts, DIST_SYMBOLS);
     rebuild_on_schedule(m.dist, DIST_SYMBOLS);
     build_decode_table(m.dist->nodes, DIST_SYMBOLS, m.dist_table, DIST_TABLE_BITS);
     return m.dist->countdown;
 }
 
-// Counts a symbol as count_symbol does, with the countdown held apart and
-// the model's nodes at hand, and renews the model's table when it rebuilds.
-inline void count_lit(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
-    nodes[symbol].weight++;
+// Counts a symbol as count_symbol does, with the countdown and the counts
+// held apart, and renews the model's table when it rebuilds.
+inline void count_lit(Models& m, uint32_t* counts, uint32_t& countdown, uint32_t symbol) {
+    counts[symbol]++;
     if (--countdown == 0)
         countdown = renew_lit(m);
 }
 
-inline void count_dist(Models& m, HuffmanNode* nodes, uint32_t& countdown, uint32_t symbol) {
-    nodes[symbol].weight++;
+inline void count_dist(Models& m, uint32_t* counts, uint32_t& countdown, uint32_t symbol) {
+    counts[symbol]++;
     if (--countdown == 0)
         countdown = renew_dist(m);
 }
@@ -188,42 +220,26 @@ void copy_from_window(uint8_t* out, uint32_t produced, uint32_t length, uint32_t
         out[k] = produced + k >= distance ? out[(ptrdiff_t)k - (ptrdiff_t)distance] : 0;
 }
 
-// Copies exactly `length` (3..514) bytes from `distance` (1 or more) back,
-// all of them within dest. Words move only where their source lies wholly
-// before the word being written, so the result is the byte-by-byte one;
-// the last word of a row ends at the match's end, overlapping its
-// neighbour rather than writing past it.
-inline void copy_match(uint8_t* out, uint32_t length, uint32_t distance) {
+// The fast run's copy of `length` (3..514) bytes from `distance` (1 or
+// more) back, within dest: whole words, the last of which may run up to
+// COPY_OVERRUN bytes past the match. A word moves only where its source
+// lies wholly before it, so the bytes of the match are the byte-by-byte
+// ones; the bytes past it are scratch that the next tokens overwrite.
+inline void copy_match_overrun(uint8_t* out, uint32_t length, uint32_t distance) {
     const uint8_t* from = out - distance;
-    if (distance >= 16 && length >= 16) {
-        uint8_t* const last = out + length - 16;
+    uint8_t* const end = out + length;
+    if (distance >= 16) {
         do {
             std::memcpy(out, from, 16);
             out += 16;
             from += 16;
-        } while (out < last);
-        std::memcpy(last, last - distance, 16);
-    } else if (distance >= 8 && length >= 8) {
-        uint8_t* const last = out + length - 8;
+        } while (out < end);
+    } else if (distance >= 8) {
         do {
             std::memcpy(out, from, 8);
             out += 8;
             from += 8;
-        } while (out < last);
-        std::memcpy(last, last - distance, 8);
-    } else if (distance >= length) {
-        // 3..15 bytes that do not overlap their source.
-        if (length >= 8) {
-            std::memcpy(out, from, 8);
-            std::memcpy(out + length - 8, from + length - 8, 8);
-        } else if (length >= 4) {
-            std::memcpy(out, from, 4);
-            std::memcpy(out + length - 4, from + length - 4, 4);
-        } else {
-            out[0] = from[0];
-            out[1] = from[1];
-            out[2] = from[2];
-        }
+        } while (out < end);
     } else if (distance == 1) {
         std::memset(out, *from, length);
     } else {
@@ -232,41 +248,49 @@ inline void copy_match(uint8_t* out, uint32_t length, uint32_t distance) {
     }
 }
 
+#if defined(__GNUC__)
+#define MORVA_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define MORVA_ALWAYS_INLINE inline
+#endif
+
 // Decodes tokens while out < limit and FAST_IN_MARGIN stream bytes remain;
 // the caller sets limit no later than FAST_OUT_MARGIN below the end.
-void fast_run(Decoder* d, const uint8_t* limit) {
+MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     uint64_t bitbuf = d->bs.bitbuf;
     uint32_t bitcount = d->bs.bitcount;
     const uint8_t* in_next = d->bs.in_next;
-    const uint8_t* const in_end = d->bs.in_end;
+    // The last place from which FAST_IN_MARGIN bytes remain; the caller
+    // starts a run only when they do.
+    const uint8_t* const in_stop = d->bs.in_end - FAST_IN_MARGIN;
     uint8_t* out = d->out;
     uint8_t* const dest = d->dest;
     Models& m = d->models;
     uint32_t lit_countdown = m.lit_countdown;
     uint32_t dist_countdown = m.dist_countdown;
-    const uint32_t* const lit_table = m.lit_table;
-    const uint32_t* const dist_table = m.dist_table;
-    HuffmanNode* const lit_nodes = m.lit->nodes;
-    HuffmanNode* const dist_nodes = m.dist->nodes;
+    const Lookup lit_lookup = {m.lit_table, m.lit->nodes, decode_leaf_entries(LIT_SYMBOLS)};
+    const Lookup dist_lookup = {m.dist_table, m.dist->nodes, decode_leaf_entries(DIST_SYMBOLS)};
+    uint32_t* const lit_counts = m.lit_counts;
+    uint32_t* const dist_counts = m.dist_counts;
 
-    while (out < limit && in_end - in_next >= FAST_IN_MARGIN) {
+    while (out < limit && in_next <= in_stop) {
         refill_from_8(bitbuf, bitcount, in_next);
-        uint32_t entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
-        count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+        uint32_t entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
+        count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
         if (!(entry & ENTRY_MATCH)) {
             // Up to three literals per refill (3 x 16 bits of the 56);
             // a match after the first or later takes one more refill.
             *out++ = (uint8_t)lit_symbol(entry);
             if (out >= limit)
                 break;
-            entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
-            count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+            entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
+            count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
             if (!(entry & ENTRY_MATCH)) {
                 *out++ = (uint8_t)lit_symbol(entry);
                 if (out >= limit)
                     break;
-                entry = decode_entry(bitbuf, bitcount, lit_table, LIT_TABLE_BITS);
-                count_lit(m, lit_nodes, lit_countdown, lit_symbol(entry));
+                entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
+                count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
                 if (!(entry & ENTRY_MATCH)) {
                     *out++ = (uint8_t)lit_symbol(entry);
                     continue;
@@ -276,25 +300,55 @@ void fast_run(Decoder* d, const uint8_t* limit) {
         }
         const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                                 take_bits(bitbuf, bitcount, extra_bits(entry));
-        const uint32_t dist_entry = decode_entry(bitbuf, bitcount, dist_table, DIST_TABLE_BITS);
-        const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT & ENTRY_DIST_BASE_MASK) +
+        const uint32_t dist_entry = decode_entry<false>(bitbuf, bitcount, dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
+        const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                                   take_bits(bitbuf, bitcount, extra_bits(dist_entry));
-        count_dist(m, dist_nodes, dist_countdown, dist_symbol(dist_entry));
+        count_dist(m, dist_counts, dist_countdown, dist_symbol(dist_entry));
         const uint32_t produced = (uint32_t)(out - dest);
         if (distance - 1 < produced)
-            copy_match(out, length, distance);
+            copy_match_overrun(out, length, distance);
         else
             copy_from_window(out, produced, length, distance);
         out += length;
     }
 
     d->bs.bitbuf = bitbuf;
-    d->bs.bitcount = bitcount;
+    d->bs.bitcount = bitcount & 63;
     d->bs.in_next = in_next;
     d->out = out;
     m.lit_countdown = lit_countdown;
     m.dist_countdown = dist_countdown;
 }
+
+// The fast run is compiled twice on x86: for any processor, and for those
+// with BMI2, whose shifts by a register count (shlx, shrx) take one cycle
+// and leave the flags alone; the bit buffer shifts by a looked-up amount
+// for every symbol. The choice is made once per run.
+typedef void (*FastRun)(Decoder* d, const uint8_t* limit);
+
+void fast_run_plain(Decoder* d, const uint8_t* limit) {
+    fast_run_body(d, limit);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("bmi2"))) void fast_run_bmi2(Decoder* d, const uint8_t* limit) {
+    fast_run_body(d, limit);
+}
+
+#if MORVA_FAULT_INJECTION
+int g_portable_only = 0;
+#else
+const int g_portable_only = 0;
+#endif
+
+FastRun pick_fast_run() {
+    return !g_portable_only && __builtin_cpu_supports("bmi2") ? fast_run_bmi2 : fast_run_plain;
+}
+#else
+FastRun pick_fast_run() {
+    return fast_run_plain;
+}
+#endif
 
 // Decodes one token with every check; returns 0, having written nothing,
 // when it needs bits past the stream's end or runs past `size`.
@@ -303,8 +357,11 @@ int careful_token(Decoder* d, uint32_t size) {
     Models& m = d->models;
     const uint32_t produced = (uint32_t)(d->out - d->dest);
     refill_careful(bs);
-    const uint32_t entry = decode_entry(bs.bitbuf, bs.bitcount, m.lit_table, LIT_TABLE_BITS);
-    count_lit(m, m.lit->nodes, m.lit_countdown, lit_symbol(entry));
+    const Lookup lit_lookup = {m.lit_table, m.lit->nodes, decode_leaf_entries(LIT_SYMBOLS)};
+    const Lookup dist_lookup = {m.dist_table, m.dist->nodes, decode_leaf_entries(DIST_SYMBOLS)};
+    const uint32_t entry =
+        decode_entry<true>(bs.bitbuf, bs.bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
+    count_lit(m, m.lit_counts, m.lit_countdown, lit_symbol(entry));
     if (!(entry & ENTRY_MATCH)) {
         if (bs.bitcount < bs.phantom)
             return 0;
@@ -314,10 +371,10 @@ int careful_token(Decoder* d, uint32_t size) {
     const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                             take_bits(bs.bitbuf, bs.bitcount, extra_bits(entry));
     const uint32_t dist_entry =
-        decode_entry(bs.bitbuf, bs.bitcount, m.dist_table, DIST_TABLE_BITS);
-    const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT & ENTRY_DIST_BASE_MASK) +
+        decode_entry<true>(bs.bitbuf, bs.bitcount, dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
+    const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                               take_bits(bs.bitbuf, bs.bitcount, extra_bits(dist_entry));
-    count_dist(m, m.dist->nodes, m.dist_countdown, dist_symbol(dist_entry));
+    count_dist(m, m.dist_counts, m.dist_countdown, dist_symbol(dist_entry));
     if (bs.bitcount < bs.phantom || length > size - produced)
         return 0;
     copy_from_window(d->out, produced, length, distance);
@@ -350,7 +407,8 @@ int expand_loop(DecompressorState* state) {
     Decoder d;
     d.bs = {0, 0, 0, state->stream + state->stream_pos, state->stream + (state->stream_len & ~1u)};
     d.models = {&state->lit_model, &state->dist_model, state->lit_table, state->dist_table,
-                state->lit_model.countdown, state->dist_model.countdown};
+                state->lit_counts, state->dist_counts, state->lit_model.countdown,
+                state->dist_model.countdown};
     d.dest = state->dest;
     d.out = state->dest + state->decoded;
     build_decode_table(state->lit_model.nodes, LIT_SYMBOLS, state->lit_table, LIT_TABLE_BITS);
@@ -362,6 +420,7 @@ int expand_loop(DecompressorState* state) {
     uint32_t report_at = state->progress ? next_report_at(state->last_percent, size) : size + 1u;
     int ok = 1;
     uint32_t decoded = state->decoded;
+    const FastRun fast_run = pick_fast_run();
     while (decoded < size) {
         const uint8_t* limit = d.dest + (report_at < fast_end ? report_at : fast_end);
         if (d.out < limit && d.bs.in_end - d.bs.in_next >= FAST_IN_MARGIN) {
@@ -381,10 +440,20 @@ int expand_loop(DecompressorState* state) {
     }
     state->lit_model.countdown = d.models.lit_countdown;
     state->dist_model.countdown = d.models.dist_countdown;
+    add_counts(state->lit_model.nodes, state->lit_counts, LIT_SYMBOLS);
+    add_counts(state->dist_model.nodes, state->dist_counts, DIST_SYMBOLS);
     state->decoded = (uint32_t)(d.out - d.dest);
     state->stream_pos = (uint32_t)(d.bs.in_next - state->stream);
     return ok;
 }
+
+#if MORVA_FAULT_INJECTION && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+void use_portable_fast_run(int on) {
+    g_portable_only = on;
+}
+#elif MORVA_FAULT_INJECTION
+void use_portable_fast_run(int) {}
+#endif
 
 int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
                   uint32_t stream_len, ProgressCallback progress) {

@@ -30,6 +30,10 @@ struct DecompressorState {
     // Lookup tables over the two trees (decode_table.h), renewed with them.
     uint32_t lit_table[LIT_TABLE_SIZE];
     uint32_t dist_table[DIST_TABLE_SIZE];
+    // Symbols counted since each model's last rebuild, not yet in its
+    // leaf weights (the decoder adds them just before the rebuild).
+    uint32_t lit_counts[LIT_SYMBOLS];
+    uint32_t dist_counts[DIST_SYMBOLS];
 
     // Set by the bit reader when a word was needed and the stream had run
     // out; the reader then yields zero bits and the run fails.

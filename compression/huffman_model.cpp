@@ -17,6 +17,15 @@
 // the leaf, whose index is always the lower. A build costs a sort of n
 // leaves plus O(n), instead of a scan of up to 2n nodes for each join.
 //
+// What keeps it cheap: the sort is a radix sort of keys weight x 512 +
+// index with both digit counts taken in one pass; each pick between the
+// queue fronts is a comparison feeding conditional moves, since which
+// queue wins is as good as random; and every join also records its
+// subtree's height, so the root's height is the longest code and the
+// length limit needs no pass of its own. Codes come from one pass down
+// the tree in which a node's code carries a leading 1 above its branch
+// bits, so that it holds its own length too.
+//
 // The schedule: rebuilds after B, 2B, ..., 48B symbols (the 47th ends the
 // early phase, the 48th is the first to halve the weights), then every
 // 48 x B symbols, each halving. Encoder and decoder count the same symbols,
@@ -33,136 +42,172 @@ uint32_t base_interval(uint32_t n) {
     return n == LIT_SYMBOLS ? LIT_INTERVAL : DIST_INTERVAL;
 }
 
-// Leaf indices in order of weight, and of index among equal weights, with
-// their weights. Each leaf becomes the key weight x 512 + index: keys are
-// distinct and their order is exactly that order, so any sort of the keys
-// will do. The 32 distance keys go by insertion; the literal keys by a
-// radix sort on the weight's low byte, then its high byte unless every
-// weight is below 256. Weights stay far below 2^16 (a count grows by at
-// most 48 x B between halvings); should one ever exceed it, a comparison
-// sort of the indices does the job.
-constexpr uint32_t KEY_SHIFT = 9;  // leaf indices are below 512
+// Both queues hold keys weight x 1024 + node index. Keys are distinct, and
+// on equal weights a leaf's key (index below 288) is below any inner
+// node's (288 and up), so the smaller key is always the pick the rules
+// ask for. The schedule keeps the total weight far below 2^16 (the early
+// phase ends after 48 x B symbols and every later rebuild halves the
+// weights), so every key fits 32 bits with room for a closing key heavier
+// than any subtree. Larger totals, which only a direct call can give,
+// take 64-bit keys and a comparison sort.
+constexpr uint32_t KEY_SHIFT = 10;  // node indices are below 1024
 constexpr uint32_t KEY_INDEX_MASK = (1u << KEY_SHIFT) - 1;
+constexpr uint32_t SMALL_TOTAL = 1u << 16;
 
-// Stable counting sort of n keys by the byte of the key at `shift`, whose
-// values lie below `buckets`.
-void sort_keys_by_byte(const uint32_t* from, uint32_t* to, uint32_t n, uint32_t shift,
-                       uint32_t buckets) {
-    uint32_t count[256];
-    std::fill(count, count + buckets, 0u);
-    for (uint32_t k = 0; k < n; k++)
-        count[from[k] >> shift & 0xFF]++;
-    for (uint32_t b = 0, sum = 0; b < buckets; b++) {
-        const uint32_t c = count[b];
-        count[b] = sum;
-        sum += c;
+// A code 17 or more steps deep needs a total weight of at least the 19th
+// Fibonacci number: along the path up from the deepest leaf each node
+// weighs at least as much as the two below it on the path together, as
+// the sibling that joined a node was no lighter than the nodes joined
+// before it. Below that total the length limit needs no check.
+constexpr uint32_t NO_LONG_CODE_TOTAL = 4181;
+
+// Sorts keys[0..count) by insertion; `count` is small.
+void insertion_sort(uint32_t* keys, uint32_t count) {
+    for (uint32_t s = 1; s < count; s++) {
+        const uint32_t key = keys[s];
+        uint32_t k = s;
+        for (; k > 0 && keys[k - 1] > key; k--)
+            keys[k] = keys[k - 1];
+        keys[k] = key;
     }
-    for (uint32_t k = 0; k < n; k++)
-        to[count[from[k] >> shift & 0xFF]++] = from[k];
 }
 
-void sort_leaves(const HuffmanNode* nodes, uint32_t n, uint32_t* order, uint32_t* weight) {
-    uint32_t heaviest = 0;
-    for (uint32_t s = 0; s < n; s++)
-        heaviest |= nodes[s].weight;
-    if (heaviest >= 0x10000u) {
+// Sorts the keys of leaves 0..n-1, whose weights are below 2^16, into
+// `sorted`. Most leaves are light (symbols seldom or never seen), so one
+// counting pass over the weights below LIGHT_BUCKETS puts them in order,
+// and the few heavier leaves, gathered in index order in the last bucket,
+// are then sorted among themselves. The 32 distance leaves go by
+// insertion alone.
+constexpr uint32_t LIGHT_BUCKETS = 64;
+constexpr uint32_t FEW_HEAVY = 32;
+
+void sort_small_keys(const HuffmanNode* nodes, uint32_t n, uint32_t* sorted) {
+    if (n <= DIST_SYMBOLS) {
         for (uint32_t s = 0; s < n; s++)
-            order[s] = s;
-        std::stable_sort(order, order + n, [nodes](uint32_t a, uint32_t b) {
-            return nodes[a].weight < nodes[b].weight;
-        });
-        for (uint32_t k = 0; k < n; k++)
-            weight[k] = nodes[order[k]].weight;
+            sorted[s] = nodes[s].weight << KEY_SHIFT | s;
+        insertion_sort(sorted, n);
         return;
     }
-    uint32_t keys[LIT_SYMBOLS], spare[LIT_SYMBOLS];
-    for (uint32_t s = 0; s < n; s++)
-        keys[s] = nodes[s].weight << KEY_SHIFT | s;
-    const uint32_t* sorted = keys;
-    if (n <= DIST_SYMBOLS) {
-        for (uint32_t s = 1; s < n; s++) {
-            const uint32_t key = keys[s];
-            uint32_t k = s;
-            for (; k > 0 && keys[k - 1] > key; k--)
-                keys[k] = keys[k - 1];
-            keys[k] = key;
-        }
-    } else if (heaviest < 0x100u) {
-        sort_keys_by_byte(keys, spare, n, KEY_SHIFT, heaviest + 1);
-        sorted = spare;
-    } else {
-        sort_keys_by_byte(keys, spare, n, KEY_SHIFT, 256);
-        sort_keys_by_byte(spare, keys, n, KEY_SHIFT + 8, (heaviest >> 8) + 1);
+    uint32_t keys[LIT_SYMBOLS];
+    uint32_t first[LIGHT_BUCKETS + 1] = {};
+    for (uint32_t s = 0; s < n; s++) {
+        const uint32_t w = nodes[s].weight;
+        keys[s] = w << KEY_SHIFT | s;
+        first[w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++;
     }
-    for (uint32_t k = 0; k < n; k++) {
-        order[k] = sorted[k] & KEY_INDEX_MASK;
-        weight[k] = sorted[k] >> KEY_SHIFT;
+    for (uint32_t b = 0, sum = 0; b <= LIGHT_BUCKETS; b++) {
+        const uint32_t c = first[b];
+        first[b] = sum;
+        sum += c;
+    }
+    const uint32_t heavy_start = first[LIGHT_BUCKETS];
+    for (uint32_t s = 0; s < n; s++) {
+        const uint32_t w = keys[s] >> KEY_SHIFT;
+        sorted[first[w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++] = keys[s];
+    }
+    const uint32_t heavy = n - heavy_start;
+    if (heavy <= FEW_HEAVY)
+        insertion_sort(sorted + heavy_start, heavy);
+    else
+        std::sort(sorted + heavy_start, sorted + n);
+}
+
+void sort_large_keys(const HuffmanNode* nodes, uint32_t n, uint64_t* sorted) {
+    for (uint32_t s = 0; s < n; s++)
+        sorted[s] = (uint64_t)nodes[s].weight << KEY_SHIFT | s;
+    std::sort(sorted, sorted + n);
+}
+
+// Makes inner nodes n..2n-2 from the sorted leaf keys, closed at [n] by a
+// key heavier than any subtree. The inner queue's slot for a node not yet
+// made holds the same closing key.
+template <class Key>
+void join_subtrees(HuffmanNode* nodes, uint32_t n, const Key* leaf_key) {
+    Key inner_key[LIT_SYMBOLS];  // of inner node n + k at k
+    const Key closing = leaf_key[n];
+    std::fill(inner_key, inner_key + n - 1, closing);
+    const Key* leaf_next = leaf_key;
+    const Key* inner_next = inner_key;
+    for (uint32_t j = n; j <= 2 * n - 2; j++) {
+        const Key l0 = *leaf_next, i0 = *inner_next;
+        const Key k0 = l0 < i0 ? l0 : i0;
+        leaf_next += l0 < i0;
+        inner_next += l0 >= i0;
+        const Key l1 = *leaf_next, i1 = *inner_next;
+        const Key k1 = l1 < i1 ? l1 : i1;
+        leaf_next += l1 < i1;
+        inner_next += l1 >= i1;
+        const Key sum = (k0 >> KEY_SHIFT) + (k1 >> KEY_SHIFT);
+        inner_key[j - n] = sum << KEY_SHIFT | j;
+        HuffmanNode& node = nodes[j];
+        node.weight = (uint32_t)sum;
+        node.child0 = (uint32_t)k0 & KEY_INDEX_MASK;
+        node.child1 = (uint32_t)k1 & KEY_INDEX_MASK;
     }
 }
 
-// Builds the tree and returns the length of its longest code. The queues'
-// weights sit in arrays of their own, each closed by a weight no subtree
-// reaches, so that an empty queue never wins a pick.
-uint32_t build_tree(HuffmanNode* nodes, uint32_t n) {
-    constexpr uint32_t NONE = 0xFFFFFFFFu;
-    uint32_t leaf_order[LIT_SYMBOLS];
-    uint32_t leaf_weight[LIT_SYMBOLS + 1];
-    uint32_t inner_weight[LIT_SYMBOLS];  // of inner node n + k at k
-    sort_leaves(nodes, n, leaf_order, leaf_weight);
-    leaf_weight[n] = NONE;
-
-    uint32_t leaf_next = 0;   // front of the leaf queue, in leaf_order
-    uint32_t inner_next = n;  // front of the inner queue: oldest unjoined inner node
+// The depth of the deepest leaf, from the root down (children always have
+// lower indices than their parent).
+uint32_t longest_code(const HuffmanNode* nodes, uint32_t n) {
     const uint32_t root = 2 * n - 2;
-    for (uint32_t j = n; j <= root; j++) {
-        inner_weight[j - n] = NONE;  // node j is not made yet
-        uint32_t pick[2], weight = 0;
-        for (uint32_t& chosen : pick) {
-            const uint32_t wl = leaf_weight[leaf_next], wi = inner_weight[inner_next - n];
-            if (wl <= wi) {
-                chosen = leaf_order[leaf_next++];
-                weight += wl;
-            } else {
-                chosen = inner_next++;
-                weight += wi;
-            }
-        }
-        inner_weight[j - n] = weight;
-        nodes[j].weight = weight;
-        nodes[j].child0 = pick[0];
-        nodes[j].child1 = pick[1];
-    }
-
-    // Depths from the root down: children have lower indices than parents.
-    uint8_t depth[LIT_NODES];
+    uint16_t depth[LIT_NODES];
     depth[root] = 0;
     uint32_t longest = 0;
     for (uint32_t j = root; j >= n; j--) {
-        const uint8_t below = (uint8_t)(depth[j] + 1);
+        const uint16_t below = (uint16_t)(depth[j] + 1);
         depth[nodes[j].child0] = below;
         depth[nodes[j].child1] = below;
-        if (below > longest)
-            longest = below;
+        longest = below > longest ? below : longest;
     }
     return longest;
 }
 
+// Builds the tree and returns 1 when no code is longer than 16 bits.
+// Inlined into a copy per model size, so that n is a constant there.
+__attribute__((always_inline)) inline int build_tree_of(HuffmanNode* nodes, uint32_t n) {
+    uint32_t heaviest = 0, total = 0;
+    for (uint32_t s = 0; s < n; s++) {
+        heaviest |= nodes[s].weight;
+        total += nodes[s].weight;
+    }
+    if (heaviest < SMALL_TOTAL && total < SMALL_TOTAL) {
+        uint32_t keys[LIT_SYMBOLS + 1];
+        sort_small_keys(nodes, n, keys);
+        keys[n] = 0xFFFFFFFFu;
+        join_subtrees(nodes, n, keys);
+    } else {
+        uint64_t keys[LIT_SYMBOLS + 1];
+        sort_large_keys(nodes, n, keys);
+        keys[n] = ~0ull;
+        join_subtrees(nodes, n, keys);
+    }
+    return total < NO_LONG_CODE_TOTAL || longest_code(nodes, n) <= MAX_CODE_LENGTH;
+}
+
+int build_tree(HuffmanNode* nodes, uint32_t n) {
+    if (n == LIT_SYMBOLS)
+        return build_tree_of(nodes, LIT_SYMBOLS);
+    if (n == DIST_SYMBOLS)
+        return build_tree_of(nodes, DIST_SYMBOLS);
+    return build_tree_of(nodes, n);
+}
+
 // Each code is the path from the root: a child's code is its parent's
-// followed by the child's side.
+// followed by the child's side. Held with a leading 1, a node's code is
+// 1 at the root, and its length is the position of that leading 1.
 void fill_codes(HuffmanModel* model, uint32_t n) {
     const uint32_t root = 2 * n - 2;
-    uint32_t bits[LIT_NODES], length[LIT_NODES];
-    bits[root] = 0;
-    length[root] = 0;
+    uint32_t path[LIT_NODES];
+    path[root] = 1;
     for (uint32_t j = root; j >= n; j--) {
         const HuffmanNode& node = model->nodes[j];
-        bits[node.child0] = bits[j] << 1;
-        bits[node.child1] = bits[j] << 1 | 1u;
-        length[node.child0] = length[node.child1] = length[j] + 1;
+        path[node.child0] = path[j] << 1;
+        path[node.child1] = path[j] << 1 | 1u;
     }
     for (uint32_t s = 0; s < n; s++) {
-        model->codes[s].length = length[s];
-        model->codes[s].bits = bits[s];
+        const uint32_t length = 31u - (uint32_t)__builtin_clz(path[s]);
+        model->codes[s].length = length;
+        model->codes[s].bits = path[s] ^ 1u << length;
     }
 }
 
@@ -182,7 +227,7 @@ void init_leaves(HuffmanModel* model, uint32_t n) {
 }
 
 void build_codes(HuffmanModel* model, uint32_t n, uint32_t shift) {
-    while (build_tree(model->nodes, n) > MAX_CODE_LENGTH)
+    while (!build_tree(model->nodes, n))
         scale_weights(model->nodes, n, 2);
     if (model->codes)
         fill_codes(model, n);

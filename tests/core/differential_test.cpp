@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "compression/compressor.h"
+#include "compression/decompressor.h"
 #include "tests/oracle/differential_check.h"
 
 namespace {
@@ -243,3 +244,16 @@ TEST(Differential, ExpandersAgreeOnDamagedStreams) {
 }
 
 }  // namespace
+
+#if MORVA_FAULT_INJECTION
+// Where the processor has BMI2 the decoder never takes its portable fast
+// run by itself; through the seam it must agree with the oracle as well.
+TEST(Differential, PortableFastRunAgrees) {
+    use_portable_fast_run(1);
+    for (const Generator& generator : generators) {
+        const Bytes source = generator.make(70000, 17);
+        EXPECT_EQ(compare_expanders(oracle_stream(source), 70000), "") << generator.name;
+    }
+    use_portable_fast_run(0);
+}
+#endif

@@ -1,5 +1,6 @@
 #include "tests/oracle/differential_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -90,6 +91,19 @@ std::string compare_expanders(const Bytes& stream, uint32_t size) {
     oracle.result =
         oracle::expand_buffer(oracle.dest.data(), size, exact.get(), stream_len, record);
     oracle.progress = g_progress;
+    if (fast.result == 0 && oracle.result == 0) {
+        // After a failure only the bytes of the tokens before the failing
+        // one are promised; the fast decoder may leave scratch behind them,
+        // never at or past `size`. The oracle's prefix is where a second
+        // run into a differently filled destination first differs.
+        Bytes other((size_t)size + GUARD, (uint8_t)~GUARD_BYTE);
+        oracle::expand_buffer(other.data(), size, exact.get(), stream_len, nullptr);
+        size_t prefix = 0;
+        while (prefix < size && other[prefix] == oracle.dest[prefix])
+            prefix++;
+        std::copy(fast.dest.begin() + prefix, fast.dest.begin() + size,
+                  oracle.dest.begin() + prefix);
+    }
     return compare_runs(fast, oracle);
 }
 

@@ -14,7 +14,9 @@ using Bytes = std::vector<uint8_t>;
 std::string compare_compressors(const Bytes& source, uint32_t dest_cap = 0);
 
 // Expands `stream` into `size` bytes with both decompressors; the
-// destinations carry guard bytes behind them and start out alike.
+// destinations carry guard bytes behind them and start out alike. When
+// both fail, the bytes below `size` are compared as far as the oracle
+// wrote them; the guard bytes always.
 std::string compare_expanders(const Bytes& stream, uint32_t size);
 
 // The oracle's stream for `source`, empty when it fails.
