@@ -5,7 +5,9 @@
 // alone, our heap peak per operation, and how our speed holds up on 1, 4,
 // 16 and 64 MB of repeated corpus text. Every figure is the median of
 // several runs on buffers that were allocated and touched beforehand; MB is
-// 10^6 bytes of original data. Figures are printed, never judged.
+// 10^6 bytes of original data. Unpacking, which takes milliseconds, is
+// timed in rounds of one run per codec, so that a busy moment of the
+// machine slows every codec alike. Figures are printed, never judged.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -122,23 +124,46 @@ size_t heap_of(void (*operation)(void*), void* context) {
     return heap_peak_bytes() - before;
 }
 
-CodecResult measure_codec(const Codec* codec, const std::vector<uint8_t>& data, int runs) {
-    CodecResult result;
-    std::vector<uint8_t> packed(codec->bound(codec->level, data.size()), 0);
-    std::vector<uint8_t> restored(data.size(), 0);
+// The buffers of one codec on one file: its packed form and the restored
+// bytes.
+struct CodecBuffers {
+    std::vector<uint8_t> packed, restored;
+};
 
-    CompressJob pack = {codec, data.data(), data.size(), packed.data(), packed.size(), 0};
-    result.pack = time_operation(run_compress, &pack, runs, SLOW_RUN_SECONDS);
-    result.pack_heap = heap_of(run_compress, &pack);
-    result.packed_len = pack.out_len;
-    if (pack.out_len == 0)
-        return result;
-
-    DecompressJob unpack = {codec, packed.data(), pack.out_len, restored.data(), data.size(), 0};
-    result.unpack = time_operation(run_decompress, &unpack, runs, SLOW_RUN_SECONDS);
-    result.unpack_heap = heap_of(run_decompress, &unpack);
-    result.round_trip = unpack.ok && restored == data;
-    return result;
+// Packs `data` with every codec in turn (the slow ones make interleaving
+// pointless there), then times the unpacking in rounds across the codecs,
+// so that each ratio of speeds compares runs made under the same load.
+std::vector<CodecResult> measure_codecs(const Codec* codecs, int count,
+                                        const std::vector<uint8_t>& data, int runs) {
+    std::vector<CodecResult> results(count);
+    std::vector<CodecBuffers> buffers(count);
+    std::vector<DecompressJob> unpacks(count);
+    std::vector<void*> contexts;
+    for (int c = 0; c < count; c++) {
+        CodecBuffers& b = buffers[c];
+        b.packed.assign(codecs[c].bound(codecs[c].level, data.size()), 0);
+        b.restored.assign(data.size(), 0);
+        CompressJob pack = {&codecs[c], data.data(), data.size(), b.packed.data(),
+                            b.packed.size(), 0};
+        results[c].pack = time_operation(run_compress, &pack, runs, SLOW_RUN_SECONDS);
+        results[c].pack_heap = heap_of(run_compress, &pack);
+        results[c].packed_len = pack.out_len;
+        unpacks[c] = {&codecs[c], b.packed.data(), pack.out_len, b.restored.data(),
+                      data.size(), 0};
+        if (pack.out_len != 0)
+            contexts.push_back(&unpacks[c]);
+    }
+    std::vector<Timing> timings(contexts.size());
+    time_in_rounds(run_decompress, contexts.data(), (int)contexts.size(), runs, timings.data());
+    for (size_t k = 0; k < contexts.size(); k++) {
+        DecompressJob* unpack = (DecompressJob*)contexts[k];
+        CodecResult& result = results[unpack - unpacks.data()];
+        result.unpack = timings[k];
+        result.unpack_heap = heap_of(run_decompress, unpack);
+        const std::vector<uint8_t>& restored = buffers[unpack - unpacks.data()].restored;
+        result.round_trip = unpack->ok && restored == data;
+    }
+    return results;
 }
 
 struct Totals {
@@ -242,7 +267,7 @@ void print_scaling(const std::vector<Sample>& samples) {
         std::vector<uint8_t> data(megabytes * 1000000u);
         for (size_t i = 0; i < data.size(); i += text.size())
             std::memcpy(&data[i], text.data(), std::min(text.size(), data.size() - i));
-        CodecResult result = measure_codec(ours, data, 3);
+        CodecResult result = measure_codecs(ours, 1, data, 3)[0];
         double pack = megabytes_per_second((double)data.size(), result.pack.median_seconds);
         double unpack = megabytes_per_second((double)data.size(), result.unpack.median_seconds);
         std::printf("  %10u %11.2f %7.1f %11.2f %7.1f%s\n", megabytes, pack,
@@ -294,10 +319,9 @@ int main(int argc, char** argv) {
     std::printf("ours/pk and ours/unp: our speed over the peer's (above 1 = we are faster)\n");
     for (const Sample& sample : samples) {
         double bytes = (double)sample.data.size();
-        std::vector<CodecResult> results(count);
+        std::vector<CodecResult> results = measure_codecs(codecs, count, sample.data, runs);
         std::vector<double> packed(count), pack_seconds(count), unpack_seconds(count);
         for (int c = 0; c < count; c++) {
-            results[c] = measure_codec(&codecs[c], sample.data, runs);
             packed[c] = (double)results[c].packed_len;
             pack_seconds[c] = results[c].pack.median_seconds;
             unpack_seconds[c] = results[c].unpack.median_seconds;

@@ -15,5 +15,11 @@ struct Timing {
 Timing time_operation(void (*operation)(void*), void* context, int runs,
                       double slow_seconds);
 
+// Times `count` runs of `operation`, one on each context, in `runs`
+// rounds of one run per context, so that all of them meet the machine in
+// the same moods; timings[k] gets context k's median and spread.
+void time_in_rounds(void (*operation)(void*), void* const* contexts, int count, int runs,
+                    Timing* timings);
+
 // Millions of bytes per second for `bytes` processed in `seconds`.
 double megabytes_per_second(double bytes, double seconds);

@@ -9,27 +9,30 @@
 //
 // Most tokens go through the fast run, one loop that keeps the buffer, the
 // pointers and the models' countdowns in registers. It runs only while at
-// least 16 stream bytes remain and a literal plus the longest match still
-// fit below `size`, so its refills are unconditional loads, it never runs
-// out of stream and no match of it can run past `size`: no token in it can
-// fail. It stops, too, where a progress report is due. The last tokens go
-// one at a time through the careful path, which checks everything: past
-// the end of the stream its buffer is filled with zero bits that are
-// counted in `phantom`, and a token that used any of them needed a word the
-// stream does not have, and fails.
+// least 16 stream bytes remain and a literal plus the longest match and a
+// copy's overrun still fit below `size`, so its refills are unconditional
+// loads, it never runs out of stream and no match of it can run past
+// `size`: no token in it can fail. It stops, too, where a progress report
+// is due. The last tokens go one at a time through the careful path, which
+// checks everything: past the end of the stream its buffer is filled with
+// zero bits that are counted in `phantom`, and a token that used any of
+// them needed a word the stream does not have, and fails.
 //
-// A symbol is found with one lookup of its model's table, two for the rare
-// codes longer than the primary table's width; the entry carries the
-// literal or the base and extra bit count of a length or distance. The
-// tables are renewed whenever their model rebuilds.
+// A symbol is found with one lookup of its model's table; the rare codes
+// longer than the table finish with a short walk down the tree. The entry
+// carries the literal or the base and extra bit count of a length or
+// distance. The tables are renewed whenever their model rebuilds, and the
+// symbols are counted in arrays of their own that join the leaf weights
+// just before each rebuild.
 //
-// Matches copy within dest, each exactly `length` bytes: a copy never
-// writes beyond the token, so after a failure dest holds the bytes of the
-// tokens before it and nothing else. Where a ring window would read cells
-// not yet written (a distance beyond the bytes produced so far) the copy
-// yields zeros, and distance 0, which reads the very cell it writes, is a
-// copy from one window (131072 bytes) back: zeros until that much is
-// written.
+// Matches copy within dest. In the fast run a copy moves whole 16- or
+// 8-byte words and may write up to 16 bytes past the match, which the next
+// tokens overwrite; the careful path copies exactly `length` bytes, so
+// after a failure dest holds the bytes of the tokens before it, followed
+// at most by that scratch. Where a ring window would read cells not yet
+// written (a distance beyond the bytes produced so far) the copy yields
+// zeros, and distance 0, which reads the very cell it writes, is a copy
+// from one window (131072 bytes) back: zeros until that much is written.
 #include "compression/decompressor.h"
 
 #include <cstddef>
