@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "compression/step_record.h"
 
 namespace {
+
+// Chunks recorded ahead of the coding, at most.
+constexpr uint32_t MAX_WINDOW = 64;
 
 enum SlotState { SLOT_EMPTY, SLOT_READY, SLOT_FAILED };
 
@@ -100,9 +104,11 @@ void end_workers(ChunkBoard* board, std::vector<std::thread>* workers) {
 }  // namespace
 
 ChunkPlan default_plan(uint32_t threads) {
-    // A chunk of 1 MiB keeps the record of a chunk within 4 MiB; 16 KiB of
-    // warm-up is far more than the parses need to meet on common data.
-    return ChunkPlan{threads, 1u << 20, 16u << 10};
+    // Chunks of 512 KiB: many enough to share out well, each record within
+    // 2 MiB, and the priming of each parse (65535 positions entered, 16 KiB
+    // parsed ahead, far more than the parses need to meet on common data)
+    // a small share of its work.
+    return ChunkPlan{threads, 1u << 19, 16u << 10};
 }
 
 uint32_t compress_parallel(const uint8_t* source, uint32_t size, uint8_t* dest,
@@ -115,7 +121,9 @@ uint32_t compress_parallel(const uint8_t* source, uint32_t size, uint8_t* dest,
     board.size = size;
     board.plan = *plan;
     board.chunk_count = (uint32_t)(((uint64_t)size + plan->chunk - 1) / plan->chunk);
-    board.window = plan->threads + 2;
+    // Room to run ahead past a slow chunk, within bounds: a record takes up
+    // to 4 bytes per position.
+    board.window = 2 * plan->threads + 2 < MAX_WINDOW ? 2 * plan->threads + 2 : MAX_WINDOW;
     board.runs.assign(board.window, StepRun{0, 0, nullptr, 0});
     board.slots.assign(board.window, SLOT_EMPTY);
     board.next_chunk = 0;
@@ -123,9 +131,16 @@ uint32_t compress_parallel(const uint8_t* source, uint32_t size, uint8_t* dest,
     board.stopping = 0;
     std::vector<std::thread> workers;
     const uint32_t count = plan->threads < board.chunk_count ? plan->threads : board.chunk_count;
-    for (uint32_t i = 0; i < count; i++)
-        workers.emplace_back(worker, &board);
-    const int ok = code_chunks(&board, &coder);
+    for (uint32_t i = 0; i < count; i++) {
+        // A thread the system cannot start is a lack of memory like any other;
+        // the ones that did start do all the work.
+        try {
+            workers.emplace_back(worker, &board);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    const int ok = !workers.empty() && code_chunks(&board, &coder);
     end_workers(&board, &workers);
     const uint32_t stream_len = ok ? step_coder_finish(&coder) : 0;
     step_coder_close(&coder);
