@@ -52,11 +52,11 @@ ParseStep choose_step(const CompressorState* state, uint32_t p) {
 uint32_t put_step(CompressorState* state, uint32_t p, ParseStep step) {
     if (step.kind != STEP_MATCH)
         put_literal(state, state->source[p]);
-    if (step.kind == STEP_LITERAL)
-        return 1;
-    put_length(state, step.length - MIN_MATCH);
-    put_distance(state, step.distance);
-    return step.kind == STEP_MATCH ? step.length : step.length + 1;
+    if (step.kind != STEP_LITERAL) {
+        put_length(state, step.length - MIN_MATCH);
+        put_distance(state, step.distance);
+    }
+    return step_covers(step);
 }
 
 uint32_t parse_limit(uint32_t size) {

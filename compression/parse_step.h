@@ -22,6 +22,13 @@ struct ParseStep {
 // every position from p - 65535 up to p.
 ParseStep choose_step(const CompressorState* state, uint32_t p);
 
+// The positions `step` covers.
+inline uint32_t step_covers(ParseStep step) {
+    if (step.kind == STEP_LITERAL)
+        return 1;
+    return step.kind == STEP_MATCH ? step.length : step.length + 1;
+}
+
 // Codes `step`, taken at p, with the token writers; returns the positions
 // it covers.
 uint32_t put_step(CompressorState* state, uint32_t p, ParseStep step);

@@ -46,10 +46,7 @@ ParseStep unpack_step(StepWord word) {
 }
 
 uint32_t step_span(StepWord word) {
-    const ParseStep step = unpack_step(word);
-    if (step.kind == STEP_LITERAL)
-        return 1;
-    return step.kind == STEP_MATCH ? step.length : step.length + 1;
+    return step_covers(unpack_step(word));
 }
 
 // Empties the chains and enters the positions from PRIME_SPAN before p up
