@@ -121,9 +121,11 @@ uint32_t compress_parallel(const uint8_t* source, uint32_t size, uint8_t* dest,
     board.size = size;
     board.plan = *plan;
     board.chunk_count = (uint32_t)(((uint64_t)size + plan->chunk - 1) / plan->chunk);
-    // Room to run ahead past a slow chunk, within bounds: a record takes up
-    // to 4 bytes per position.
-    board.window = 2 * plan->threads + 2 < MAX_WINDOW ? 2 * plan->threads + 2 : MAX_WINDOW;
+    // Room for the workers to run ahead past a chunk slow to parse, or a
+    // stretch slow to code (random bytes: a literal a position). Capped: a
+    // record takes up to 4 bytes a position, so 64 records of 512 KiB
+    // chunks stay within some 135 MB.
+    board.window = 4 * plan->threads + 4 < MAX_WINDOW ? 4 * plan->threads + 4 : MAX_WINDOW;
     board.runs.assign(board.window, StepRun{0, 0, nullptr, 0});
     board.slots.assign(board.window, SLOT_EMPTY);
     board.next_chunk = 0;
