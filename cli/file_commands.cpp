@@ -77,6 +77,9 @@ int run_file_command(const CommandLine* line) {
     settings.force = line->force;
     settings.quiet = line->quiet;
     settings.threads = line->threads;
+    // Threads left over when there are fewer inputs than threads go to
+    // packing each input on several threads.
+    settings.threads_per_input = line->threads > count ? line->threads / count : 1;
     // pack and unpack talk on standard error, so that standard output can
     // carry data (-c); verify and info report on standard output.
     int reports_are_results = line->command == COMMAND_VERIFY || line->command == COMMAND_INFO;

@@ -30,14 +30,14 @@ const char TOOL_HELP[] =
     "  1  some inputs failed (each failure is reported on one line of standard error)\n"
     "  2  the command line was not understood\n";
 
-// The options pack and unpack share, spelled once.
-#define TRANSFER_OPTIONS \
+// The options pack and unpack share, spelled once; -j sits between them.
+#define TRANSFER_OPTIONS_HEAD \
     "Options:\n" \
     "  -o OUT   the output file (- for standard output)\n" \
     "  -d DIR   the folder for the outputs of several inputs\n" \
     "  -c       write to standard output (one input)\n" \
-    "  -f       replace outputs that exist already\n" \
-    "  -j N     work on N files at once (1 to 64; default 1)\n" \
+    "  -f       replace outputs that exist already\n"
+#define TRANSFER_OPTIONS_TAIL \
     "  -q       quiet: no line per file and no progress bar\n"
 
 const char PACK_HELP[] =
@@ -48,7 +48,10 @@ const char PACK_HELP[] =
     "\n"
     "FILE may be - for standard input (with -o or -c). DIR is created when missing.\n"
     "\n"
-    TRANSFER_OPTIONS
+    TRANSFER_OPTIONS_HEAD
+    "  -j N     use N threads (1 to 64; default 1): N files at once, and threads\n"
+    "           left over share out each input of 4 MiB or more; same output\n"
+    TRANSFER_OPTIONS_TAIL
     "\n"
     "An output is written to a temporary file beside it and renamed into place when\n"
     "complete, so a failure never leaves a partial file or touches an existing one.\n"
@@ -67,7 +70,9 @@ const char UNPACK_HELP[] =
     "Signature and checksum are checked before anything is restored, and nothing is\n"
     "written unless the whole file restores.\n"
     "\n"
-    TRANSFER_OPTIONS
+    TRANSFER_OPTIONS_HEAD
+    "  -j N     work on N files at once (1 to 64; default 1)\n"
+    TRANSFER_OPTIONS_TAIL
     "\n"
     "Outputs are replaced atomically as with pack.\n"
     "\n"

@@ -22,6 +22,7 @@ struct RunSettings {
     int force;
     int quiet;
     uint32_t threads;
+    uint32_t threads_per_input;  // threads one input may share out (pack), 1 or more
     FILE* report_stream;  // where `report` goes
 };
 

@@ -7,6 +7,7 @@
 #include "cli/file_work.h"
 #include "cli/input_file.h"
 #include "cli/output_target.h"
+#include "cli/parallel_pack.h"
 #include "cli/progress_bar.h"
 #include "common/memory.h"
 #include "compression/packed_file.h"
@@ -86,8 +87,14 @@ void pack_work(FileJob* job, const RunSettings* settings) {
     uint32_t capacity = packed_capacity(input.size);
     uint8_t* packed = (uint8_t*)std::malloc(capacity);
     uint32_t packed_size = 0;
-    if (packed)
+    const uint32_t threads = settings->threads_per_input;
+    if (packed && threads > 1 && input.size >= PARALLEL_MIN_SIZE) {
+        const ChunkPlan plan = default_plan(threads);
+        packed_size = pack_parallel(input.bytes, input.size, packed, capacity,
+                                    report_engine_progress, &plan);
+    } else if (packed) {
         packed_size = pack_buffer(input.bytes, input.size, packed, capacity, report_engine_progress);
+    }
     uint32_t input_size = input.size;
     free_input(&input);
     if (packed_size == 0) {

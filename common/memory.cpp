@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #if MORVA_FAULT_INJECTION
+#include <atomic>
+
 namespace {
-uint32_t g_fail_at = 0;
-uint32_t g_alloc_count = 0;
-int32_t g_live_blocks = 0;
+// Atomic: morva-pack allocates on several threads at once.
+std::atomic<uint32_t> g_fail_at{0};
+std::atomic<uint32_t> g_alloc_count{0};
+std::atomic<int32_t> g_live_blocks{0};
 }  // namespace
 
 void fail_allocation_number(uint32_t number) {
@@ -19,8 +22,8 @@ int32_t live_blocks() { return g_live_blocks; }
 
 void* alloc_zeroed(uint32_t size) {
 #if MORVA_FAULT_INJECTION
-    g_alloc_count++;
-    if (g_fail_at != 0 && g_alloc_count == g_fail_at)
+    const uint32_t number = ++g_alloc_count;
+    if (g_fail_at != 0 && number == g_fail_at)
         return nullptr;
 #endif
     // calloc(0) may return nullptr legitimately; ask for one byte instead so

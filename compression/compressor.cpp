@@ -20,6 +20,7 @@
 #include "compression/engine_tables.h"
 #include "compression/format_constants.h"
 #include "compression/match_finder.h"
+#include "compression/parse_step.h"
 #include "compression/token_writer.h"
 
 namespace {
@@ -35,28 +36,32 @@ void report_progress(CompressorState* state) {
     }
 }
 
-// Codes one step at the coding position; returns the positions it covers.
-uint32_t code_step(CompressorState* state) {
-    const uint32_t p = state->code_pos;
+}  // namespace
+
+ParseStep choose_step(const CompressorState* state, uint32_t p) {
     const uint32_t oldest = p > CHAIN_REACH ? p - CHAIN_REACH : 0;
     const Match here = find_match(state, p, MIN_MATCH, oldest);
-    if (here.length == 0) {
-        put_literal(state, state->source[p]);
-        return 1;
-    }
+    if (here.length == 0)
+        return {STEP_LITERAL, 0, 0};
     const Match next = find_match(state, p + 1, here.length + 2, oldest);
-    if (next.length != 0) {
-        put_literal(state, state->source[p]);
-        put_length(state, next.length - MIN_MATCH);
-        put_distance(state, next.distance);
-        return next.length + 1;
-    }
-    put_length(state, here.length - MIN_MATCH);
-    put_distance(state, here.distance);
-    return here.length;
+    if (next.length != 0)
+        return {STEP_LITERAL_MATCH, next.length, next.distance};
+    return {STEP_MATCH, here.length, here.distance};
 }
 
-}  // namespace
+uint32_t put_step(CompressorState* state, uint32_t p, ParseStep step) {
+    if (step.kind != STEP_MATCH)
+        put_literal(state, state->source[p]);
+    if (step.kind != STEP_LITERAL) {
+        put_length(state, step.length - MIN_MATCH);
+        put_distance(state, step.distance);
+    }
+    return step_covers(step);
+}
+
+uint32_t parse_limit(uint32_t size) {
+    return size >= 4 ? size - 4 : 0;
+}
 
 int compressor_alloc(CompressorState* state) {
     const bool ok = alloc_table(&state->chain_heads, CHAIN_LEVELS * HASH_SIZE) &&
@@ -80,11 +85,12 @@ void compressor_free(CompressorState* state) {
 }
 
 int compress_loop(CompressorState* state) {
-    const uint32_t limit = state->size >= 4 ? state->size - 4 : 0;
+    const uint32_t limit = parse_limit(state->size);
     while (state->code_pos < limit) {
         const uint32_t ahead = state->size - state->code_pos;
         state->read_pos = state->code_pos + (ahead < LOOKAHEAD_SIZE ? ahead : LOOKAHEAD_SIZE);
-        insert_positions(state, code_step(state), limit);
+        const uint32_t p = state->code_pos;
+        insert_positions(state, put_step(state, p, choose_step(state, p)), limit);
         // Once a word has been dropped the stream is lost; stop early.
         if (state->dest_full)
             return 0;

@@ -33,6 +33,10 @@ uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
         return 0;
     const uint32_t stream_len = compress_buffer(source, size, dest + PACKED_HEADER_SIZE,
                                                 dest_cap - PACKED_HEADER_SIZE, progress);
+    return seal_packed(dest, size, stream_len);
+}
+
+uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len) {
     if (stream_len == 0)
         return 0;
     write_le32(dest, PACKED_SIGNATURE);

@@ -26,6 +26,11 @@ uint32_t packed_capacity(uint32_t size);
 uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
                      uint32_t dest_cap, ProgressCallback progress);
 
+// Writes the header in front of a stream of `stream_len` bytes that stands
+// at dest + 12, made from `size` source bytes. Returns the packed file's
+// length, or 0 when stream_len is 0 (a failed run).
+uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len);
+
 // Checks header and checksum of a packed file of `file_len` bytes. On
 // PACKED_OK stores the original size in *original_size (when given).
 PackedCheck check_packed(const uint8_t* file, uint32_t file_len,

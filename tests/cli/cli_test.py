@@ -149,6 +149,25 @@ class PackAndUnpack(CliCase):
         self.no_temp_files(self.path("packed"))
         self.no_temp_files(self.path("restored"))
 
+    def test_large_inputs_pack_the_same_on_several_threads(self):
+        # Past the size from which one input is shared among threads: text,
+        # a long run of one byte and random bytes, several chunks of each.
+        rng = random.Random(8)
+        text = b"".join(b"%d %s\r\n" % (i, b"the lazy dog " * (i % 7)) for i in range(60000))
+        big = text + b"\x33" * 1500000 + rng.randbytes(1200000) + text[:900000]
+        self.put("big.bin", big)
+        self.put("big2.bin", big[::-1])
+        self.expect(self.run_pack("pack", "big.bin", "-o", "one.pk", "-j", "1", "-q"), EXIT_OK)
+        self.expect(self.run_pack("pack", "big.bin", "-o", "four.pk", "-j", "4"), EXIT_OK)
+        self.assertEqual(self.get("four.pk"), self.get("one.pk"))
+        self.assertEqual(self.get("one.pk"), self.reference("pack", "big.bin", "ref.pk"))
+        # Two inputs on 8 threads: 4 for each.
+        self.expect(self.run_pack("pack", "big.bin", "big2.bin", "-d", "out", "-j", "8"),
+                    EXIT_OK)
+        self.assertEqual(self.get(os.path.join("out", "big.bin")), self.get("one.pk"))
+        self.assertEqual(self.get(os.path.join("out", "big2.bin")),
+                         self.reference("pack", "big2.bin", "ref2.pk"))
+
     def test_chinese_file_names_keep_their_name_in_a_folder(self):
         # In code page 936 the second byte of 淺 is 0x5C, a backslash: the
         # name must still not be cut there.

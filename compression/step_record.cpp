@@ -1,0 +1,179 @@
+// The parse recorded ahead of its coding, and the coding of the records.
+//
+// The step the parse takes at p depends only on the source and on the
+// chains holding every position from p - 65535 up to p: the searches reach
+// no further back, and a chain walk stops at the first position out of
+// reach. So a parse begun at any position s, with the 65535 positions
+// before s entered first, takes exactly the steps of the whole parse from
+// the first position at which both begin a step: the two agree from there
+// on. A record made from a guessed start is therefore the true parse from
+// the first of its step starts that the true parse also reaches.
+//
+// The coder keeps where the true parse stands (code_pos). Through a run it
+// skips the recorded steps that start before that point, codes the rest
+// once one starts exactly there, and while the record's next step starts
+// beyond it (the two parses are still out of step) takes the true steps
+// itself, as compress_buffer would. The result is exact for any records,
+// even ones that never meet the true parse (then the coder has parsed it
+// all alone); the records only save work when they meet it early, which
+// they nearly always do within a few steps of their start.
+#include "compression/step_record.h"
+
+#include "compression/bit_writer.h"
+#include "compression/engine_tables.h"
+#include "compression/format_constants.h"
+#include "compression/huffman_model.h"
+#include "compression/match_finder.h"
+#include "compression/parse_step.h"
+#include "compression/token_writer.h"
+
+namespace {
+
+// The chains hold at most this many positions before the search point.
+constexpr uint32_t PRIME_SPAN = CHAIN_REACH + 1;
+
+StepWord pack_step(ParseStep step) {
+    if (step.kind == STEP_LITERAL)
+        return 0;
+    return step.kind << 30 | (step.length - MIN_MATCH) << 16 | step.distance;
+}
+
+ParseStep unpack_step(StepWord word) {
+    const uint32_t kind = word >> 30;
+    if (kind == STEP_LITERAL)
+        return {STEP_LITERAL, 0, 0};
+    return {kind, (word >> 16 & 0x1FFu) + MIN_MATCH, word & 0xFFFFu};
+}
+
+uint32_t step_span(StepWord word) {
+    return step_covers(unpack_step(word));
+}
+
+// Empties the chains and enters the positions from PRIME_SPAN before p up
+// to p, leaving code_pos at p.
+void prime_chains(CompressorState* state, uint32_t p) {
+    clear_chains(state);
+    state->code_pos = p > PRIME_SPAN ? p - PRIME_SPAN : 0;
+    insert_positions(state, p - state->code_pos, parse_limit(state->size));
+}
+
+void report_coded(CompressorState* state) {
+    if (!state->progress)
+        return;
+    const uint32_t percent = (uint32_t)((uint64_t)state->code_pos * 100u / state->size);
+    if (percent != state->last_percent) {
+        state->last_percent = percent;
+        state->progress((int)percent);
+    }
+}
+
+// Parses and codes one step at the coder's position.
+void take_true_step(StepCoder* coder) {
+    CompressorState* state = &coder->state;
+    const uint32_t p = state->code_pos;
+    if (coder->chained_to != p)
+        prime_chains(state, p);
+    insert_positions(state, put_step(state, p, choose_step(state, p)),
+                     parse_limit(state->size));
+    coder->chained_to = state->code_pos;
+}
+
+}  // namespace
+
+int record_steps(const uint8_t* source, uint32_t size, uint32_t start, uint32_t stop,
+                 StepRun* run) {
+    *run = StepRun{start, start, nullptr, 0};
+    const uint32_t limit = parse_limit(size);
+    if (stop > limit)
+        stop = limit;
+    CompressorState state = {};
+    state.source = source;
+    state.size = size;
+    // A step covers one position at least, so the record holds no more
+    // steps than positions it may start at.
+    const uint32_t room = stop > start ? stop - start : 1;
+    if (!alloc_table(&state.chain_heads, CHAIN_LEVELS * HASH_SIZE) ||
+        !alloc_table(&state.chain_links, CHAIN_LEVELS * LINK_COUNT) ||
+        !alloc_table(&run->steps, room)) {
+        compressor_free(&state);
+        free_steps(run);
+        return 0;
+    }
+    prime_chains(&state, start);
+    while (state.code_pos < stop) {
+        const ParseStep step = choose_step(&state, state.code_pos);
+        const StepWord word = pack_step(step);
+        run->steps[run->count++] = word;
+        insert_positions(&state, step_span(word), limit);
+    }
+    run->end = state.code_pos > start ? state.code_pos : start;
+    compressor_free(&state);
+    return 1;
+}
+
+void free_steps(StepRun* run) {
+    free_table(&run->steps);
+    run->count = 0;
+}
+
+int step_coder_open(StepCoder* coder, const uint8_t* source, uint32_t size, uint8_t* dest,
+                    uint32_t dest_cap, ProgressCallback progress) {
+    *coder = StepCoder{};
+    CompressorState* state = &coder->state;
+    if (source == nullptr || dest == nullptr || size == 0)
+        return 0;
+    state->source = source;
+    state->size = size;
+    state->dest = dest;
+    state->dest_cap = dest_cap;
+    state->bit_room = 32;
+    state->progress = progress;
+    if (!compressor_alloc(state))
+        return 0;
+    reset_models(&state->lit_model, &state->dist_model);
+    clear_chains(state);
+    coder->chained_to = 0;  // empty chains hold everything below 0
+    return 1;
+}
+
+int code_run(StepCoder* coder, const StepRun* run) {
+    CompressorState* state = &coder->state;
+    const uint32_t limit = parse_limit(state->size);
+    uint32_t at = run->first;
+    for (uint32_t i = 0; i < run->count && state->code_pos < limit;) {
+        if (at < state->code_pos) {  // before the true parse: skip
+            at += step_span(run->steps[i++]);
+            continue;
+        }
+        if (at == state->code_pos) {  // the parses meet: the step is true
+            const StepWord word = run->steps[i++];
+            state->code_pos += put_step(state, at, unpack_step(word));
+            at = state->code_pos;
+        } else {
+            take_true_step(coder);
+        }
+        if (state->dest_full)
+            return 0;
+        report_coded(state);
+    }
+    return 1;
+}
+
+uint32_t step_coder_finish(StepCoder* coder) {
+    CompressorState* state = &coder->state;
+    const uint32_t limit = parse_limit(state->size);
+    while (state->code_pos < limit && !state->dest_full)
+        take_true_step(coder);
+    for (; state->code_pos < state->size; state->code_pos++)
+        put_literal(state, state->source[state->code_pos]);
+    flush_bits(state);
+    if (state->dest_full)
+        return 0;
+    if (state->progress)
+        state->progress(100);
+    return state->dest_len;
+}
+
+void step_coder_close(StepCoder* coder) {
+    compressor_free(&coder->state);
+}
