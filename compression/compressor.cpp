@@ -90,6 +90,10 @@ int compress_loop(CompressorState* state) {
         const uint32_t ahead = state->size - state->code_pos;
         state->read_pos = state->code_pos + (ahead < LOOKAHEAD_SIZE ? ahead : LOOKAHEAD_SIZE);
         const uint32_t p = state->code_pos;
+        // The next search is at p + 1 after a literal; on data with few
+        // matches its chain heads are then already on their way.
+        if (p + 1 < limit)
+            prefetch_heads(state, p + 1);
         insert_positions(state, put_step(state, p, choose_step(state, p)), limit);
         // Once a word has been dropped the stream is lost; stop early.
         if (state->dest_full)

@@ -178,6 +178,14 @@ Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32
     return {best.length, p - best.position};
 }
 
+void prefetch_heads(const CompressorState* state, uint32_t p) {
+    for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
+        if (CHAIN_KEY[level] > state->size - p)
+            break;
+        __builtin_prefetch(&state->chain_heads[level * HASH_SIZE + level_hash(state, level, p)]);
+    }
+}
+
 void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched) {
     // Locals: the stores into the chains could otherwise be taken to
     // change the state's fields.

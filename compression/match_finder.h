@@ -21,6 +21,10 @@ uint32_t hash3(const CompressorState* state, uint32_t p);
 // source's end nor beyond MAX_MATCH bytes.
 Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest);
 
+// Asks the processor to fetch the chain heads that a search at p will
+// read (p < size). Changes nothing else.
+void prefetch_heads(const CompressorState* state, uint32_t p);
+
 // Enters the next n positions from code_pos into the chains and advances
 // code_pos by n. Positions from `last_searched` on are left out: no search
 // will ever look for them.
