@@ -23,20 +23,16 @@
 #include "compression/parse_step.h"
 #include "compression/token_writer.h"
 
-namespace {
-
-void report_progress(CompressorState* state) {
+void report_progress(CompressorState* state, uint32_t done) {
     if (!state->progress)
         return;
-    // read_pos * 100 needs 39 bits once the source passes 42,949,672 bytes.
-    const uint32_t percent = (uint32_t)((uint64_t)state->read_pos * 100u / state->size);
+    // done * 100 needs 39 bits once the source passes 42,949,672 bytes.
+    const uint32_t percent = (uint32_t)((uint64_t)done * 100u / state->size);
     if (percent != state->last_percent) {
         state->last_percent = percent;
         state->progress((int)percent);
     }
 }
-
-}  // namespace
 
 ParseStep choose_step(const CompressorState* state, uint32_t p) {
     const uint32_t oldest = p > CHAIN_REACH ? p - CHAIN_REACH : 0;
@@ -84,6 +80,24 @@ void compressor_free(CompressorState* state) {
     free_table(&state->dist_model.codes);
 }
 
+int compressor_open(CompressorState* state, const uint8_t* source, uint32_t size,
+                    uint8_t* dest, uint32_t dest_cap, ProgressCallback progress) {
+    *state = CompressorState{};
+    if (source == nullptr || dest == nullptr || size == 0)
+        return 0;
+    state->source = source;
+    state->size = size;
+    state->dest = dest;
+    state->dest_cap = dest_cap;
+    state->bit_room = 32;
+    state->progress = progress;
+    if (!compressor_alloc(state))
+        return 0;
+    reset_models(&state->lit_model, &state->dist_model);
+    clear_chains(state);
+    return 1;
+}
+
 int compress_loop(CompressorState* state) {
     const uint32_t limit = parse_limit(state->size);
     while (state->code_pos < limit) {
@@ -98,8 +112,12 @@ int compress_loop(CompressorState* state) {
         // Once a word has been dropped the stream is lost; stop early.
         if (state->dest_full)
             return 0;
-        report_progress(state);
+        report_progress(state, state->read_pos);
     }
+    return finish_stream(state);
+}
+
+int finish_stream(CompressorState* state) {
     for (; state->code_pos < state->size; state->code_pos++)
         put_literal(state, state->source[state->code_pos]);
     flush_bits(state);
@@ -108,19 +126,9 @@ int compress_loop(CompressorState* state) {
 
 uint32_t compress_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
                          uint32_t dest_cap, ProgressCallback progress) {
-    CompressorState state = {};
-    state.progress = progress;
-    if (source == nullptr || dest == nullptr || size == 0)
+    CompressorState state;
+    if (!compressor_open(&state, source, size, dest, dest_cap, progress))
         return 0;
-    state.source = source;
-    state.size = size;
-    state.dest = dest;
-    state.dest_cap = dest_cap;
-    state.bit_room = 32;
-    if (!compressor_alloc(&state))
-        return 0;
-    reset_models(&state.lit_model, &state.dist_model);
-    clear_chains(&state);
     const int ok = compress_loop(&state);
     compressor_free(&state);
     if (!ok)

@@ -58,6 +58,18 @@ int compressor_alloc(CompressorState* state);
 // Releases every table that is held; safe after a partial allocation.
 void compressor_free(CompressorState* state);
 
+// Fills the state for one run from `source` into `dest`, obtains its
+// tables and brings the models and chains to their start. Returns 1, or 0
+// on a missing argument, an empty source or no memory (nothing held then).
+int compressor_open(CompressorState* state, const uint8_t* source, uint32_t size,
+                    uint8_t* dest, uint32_t dest_cap, ProgressCallback progress);
+// Reports the percentage of the source that `done` bytes make, when it
+// has changed since the last report.
+void report_progress(CompressorState* state, uint32_t done);
+// Codes the bytes from code_pos on as literals and flushes the writer.
+// Returns 1, or 0 when the stream did not fit in dest_cap bytes.
+int finish_stream(CompressorState* state);
+
 // The whole parse, the literal tail and the final flush. Returns 1, or 0
 // when the stream did not fit in dest_cap bytes.
 int compress_loop(CompressorState* state);

@@ -62,6 +62,14 @@ struct BitStream {
     const uint8_t* in_end;  // end of the last whole word
 };
 
+// A model's decode table with the tree and leaf entries that finish the
+// codes longer than the table.
+struct Lookup {
+    uint32_t* table;  // renewed with each rebuild
+    const HuffmanNode* nodes;
+    const uint32_t* leaves;
+};
+
 // The two models as the loop uses them: countdowns held apart from the
 // model records while a run goes on, written back when it ends, and the
 // symbols counted since the last rebuild, added to the leaf weights just
@@ -69,8 +77,8 @@ struct BitStream {
 struct Models {
     HuffmanModel* lit;
     HuffmanModel* dist;
-    uint32_t* lit_table;
-    uint32_t* dist_table;
+    Lookup lit_lookup;
+    Lookup dist_lookup;
     uint32_t* lit_counts;
     uint32_t* dist_counts;
     uint32_t lit_countdown;
@@ -118,14 +126,6 @@ inline void refill_careful(BitStream& bs) {
         bs.bitcount = 64;
     }
 }
-
-// A model's decode table with the tree and leaf entries that finish the
-// codes longer than the table.
-struct Lookup {
-    const uint32_t* table;
-    const HuffmanNode* nodes;
-    const uint32_t* leaves;
-};
 
 // Takes one symbol's code and returns its entry. The fast run keeps only
 // the low six bits of bitcount exact (all its counts lie below 64) and
@@ -189,14 +189,14 @@ void add_counts(HuffmanNode* nodes, uint32_t* counts, uint32_t n) {
 MORVA_COLD uint32_t renew_lit(Models& m) {
     add_counts(m.lit->nodes, m.lit_counts, LIT_SYMBOLS);
     rebuild_on_schedule(m.lit, LIT_SYMBOLS);
-    build_decode_table(m.lit->nodes, LIT_SYMBOLS, m.lit_table, LIT_TABLE_BITS);
+    build_decode_table(m.lit->nodes, LIT_SYMBOLS, m.lit_lookup.table, LIT_TABLE_BITS);
     return m.lit->countdown;
 }
 
 MORVA_COLD uint32_t renew_dist(Models& m) {
     add_counts(m.dist->nodes, m.dist_counts, DIST_SYMBOLS);
     rebuild_on_schedule(m.dist, DIST_SYMBOLS);
-    build_decode_table(m.dist->nodes, DIST_SYMBOLS, m.dist_table, DIST_TABLE_BITS);
+    build_decode_table(m.dist->nodes, DIST_SYMBOLS, m.dist_lookup.table, DIST_TABLE_BITS);
     return m.dist->countdown;
 }
 
@@ -271,8 +271,8 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     Models& m = d->models;
     uint32_t lit_countdown = m.lit_countdown;
     uint32_t dist_countdown = m.dist_countdown;
-    const Lookup lit_lookup = {m.lit_table, m.lit->nodes, decode_leaf_entries(LIT_SYMBOLS)};
-    const Lookup dist_lookup = {m.dist_table, m.dist->nodes, decode_leaf_entries(DIST_SYMBOLS)};
+    const Lookup lit_lookup = m.lit_lookup;
+    const Lookup dist_lookup = m.dist_lookup;
     uint32_t* const lit_counts = m.lit_counts;
     uint32_t* const dist_counts = m.dist_counts;
 
@@ -360,10 +360,8 @@ int careful_token(Decoder* d, uint32_t size) {
     Models& m = d->models;
     const uint32_t produced = (uint32_t)(d->out - d->dest);
     refill_careful(bs);
-    const Lookup lit_lookup = {m.lit_table, m.lit->nodes, decode_leaf_entries(LIT_SYMBOLS)};
-    const Lookup dist_lookup = {m.dist_table, m.dist->nodes, decode_leaf_entries(DIST_SYMBOLS)};
     const uint32_t entry =
-        decode_entry<true>(bs.bitbuf, bs.bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
+        decode_entry<true>(bs.bitbuf, bs.bitcount, m.lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
     count_lit(m, m.lit_counts, m.lit_countdown, lit_symbol(entry));
     if (!(entry & ENTRY_MATCH)) {
         if (bs.bitcount < bs.phantom)
@@ -374,7 +372,7 @@ int careful_token(Decoder* d, uint32_t size) {
     const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                             take_bits(bs.bitbuf, bs.bitcount, extra_bits(entry));
     const uint32_t dist_entry =
-        decode_entry<true>(bs.bitbuf, bs.bitcount, dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
+        decode_entry<true>(bs.bitbuf, bs.bitcount, m.dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
     const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
                               take_bits(bs.bitbuf, bs.bitcount, extra_bits(dist_entry));
     count_dist(m, m.dist_counts, m.dist_countdown, dist_symbol(dist_entry));
@@ -409,7 +407,10 @@ void decompressor_free(DecompressorState* state) {
 int expand_loop(DecompressorState* state) {
     Decoder d;
     d.bs = {0, 0, 0, state->stream + state->stream_pos, state->stream + (state->stream_len & ~1u)};
-    d.models = {&state->lit_model, &state->dist_model, state->lit_table, state->dist_table,
+    d.models = {&state->lit_model,
+                &state->dist_model,
+                {state->lit_table, state->lit_model.nodes, decode_leaf_entries(LIT_SYMBOLS)},
+                {state->dist_table, state->dist_model.nodes, decode_leaf_entries(DIST_SYMBOLS)},
                 state->lit_counts, state->dist_counts, state->lit_model.countdown,
                 state->dist_model.countdown};
     d.dest = state->dest;

@@ -19,13 +19,10 @@
 // they nearly always do within a few steps of their start.
 #include "compression/step_record.h"
 
-#include "compression/bit_writer.h"
 #include "compression/engine_tables.h"
 #include "compression/format_constants.h"
-#include "compression/huffman_model.h"
 #include "compression/match_finder.h"
 #include "compression/parse_step.h"
-#include "compression/token_writer.h"
 
 namespace {
 
@@ -55,16 +52,6 @@ void prime_chains(CompressorState* state, uint32_t p) {
     clear_chains(state);
     state->code_pos = p > PRIME_SPAN ? p - PRIME_SPAN : 0;
     insert_positions(state, p - state->code_pos, parse_limit(state->size));
-}
-
-void report_coded(CompressorState* state) {
-    if (!state->progress)
-        return;
-    const uint32_t percent = (uint32_t)((uint64_t)state->code_pos * 100u / state->size);
-    if (percent != state->last_percent) {
-        state->last_percent = percent;
-        state->progress((int)percent);
-    }
 }
 
 // Parses and codes one step at the coder's position.
@@ -119,21 +106,8 @@ void free_steps(StepRun* run) {
 int step_coder_open(StepCoder* coder, const uint8_t* source, uint32_t size, uint8_t* dest,
                     uint32_t dest_cap, ProgressCallback progress) {
     *coder = StepCoder{};
-    CompressorState* state = &coder->state;
-    if (source == nullptr || dest == nullptr || size == 0)
-        return 0;
-    state->source = source;
-    state->size = size;
-    state->dest = dest;
-    state->dest_cap = dest_cap;
-    state->bit_room = 32;
-    state->progress = progress;
-    if (!compressor_alloc(state))
-        return 0;
-    reset_models(&state->lit_model, &state->dist_model);
-    clear_chains(state);
-    coder->chained_to = 0;  // empty chains hold everything below 0
-    return 1;
+    // Empty chains hold everything below 0.
+    return compressor_open(&coder->state, source, size, dest, dest_cap, progress);
 }
 
 int code_run(StepCoder* coder, const StepRun* run) {
@@ -154,7 +128,7 @@ int code_run(StepCoder* coder, const StepRun* run) {
         }
         if (state->dest_full)
             return 0;
-        report_coded(state);
+        report_progress(state, state->code_pos);
     }
     return 1;
 }
@@ -164,10 +138,7 @@ uint32_t step_coder_finish(StepCoder* coder) {
     const uint32_t limit = parse_limit(state->size);
     while (state->code_pos < limit && !state->dest_full)
         take_true_step(coder);
-    for (; state->code_pos < state->size; state->code_pos++)
-        put_literal(state, state->source[state->code_pos]);
-    flush_bits(state);
-    if (state->dest_full)
+    if (!finish_stream(state))
         return 0;
     if (state->progress)
         state->progress(100);
