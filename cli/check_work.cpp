@@ -6,6 +6,7 @@
 #include "cli/file_work.h"
 #include "cli/input_file.h"
 #include "cli/progress_bar.h"
+#include "common/bytes.h"
 #include "common/checksum.h"
 #include "common/memory.h"
 #include "compression/format_constants.h"
@@ -28,8 +29,8 @@ std::string verdict_of(const InputData* input) {
 
 std::string info_block(const char* name, const InputData* input, const std::string& verdict) {
     const uint8_t* file = input->bytes;
-    uint32_t original_size = read_le32(file + PACKED_SIZE_OFFSET);
-    uint32_t stored = read_le32(file + PACKED_CHECKSUM_OFFSET);
+    uint32_t original_size = load_le32(file + PACKED_SIZE_OFFSET);
+    uint32_t stored = load_le32(file + PACKED_CHECKSUM_OFFSET);
     uint32_t computed = checksum32(file + PACKED_SIZE_OFFSET, input->size - PACKED_SIZE_OFFSET);
     char text[512];
     char ratio[48] = "-";

@@ -7,6 +7,7 @@
 // walking from it; the nodes below it are marked and skipped.
 #include "compression/decode_table.h"
 
+#include "common/compiler.h"
 #include "compression/length_distance_codes.h"
 
 namespace {
@@ -84,7 +85,7 @@ __attribute__((always_inline)) inline void fill_table(const HuffmanNode* nodes, 
         const uint32_t p = path[s];
         if (p == 0)
             continue;
-        const uint32_t free_bits = bits - (31u - (uint32_t)__builtin_clz(p));
+        const uint32_t free_bits = bits - highest_bit(p);
         fill_entries(table + ((p << free_bits) - primary), 1u << free_bits,
                      leaf[s] | (bits - free_bits));
     }

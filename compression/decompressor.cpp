@@ -38,6 +38,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/bytes.h"
+#include "common/compiler.h"
 #include "compression/decode_table.h"
 #include "compression/decompressor_state.h"
 #include "compression/engine_tables.h"
@@ -91,15 +93,6 @@ struct Decoder {
     uint8_t* dest;
     uint8_t* out;  // next byte to write
 };
-
-inline uint64_t load_be64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    v = __builtin_bswap64(v);
-#endif
-    return v;
-}
 
 // Tops the buffer up to 56 bits or more from at least 8 stream bytes. The
 // bytes beyond the whole ones taken land below bitcount and are ORed in
@@ -170,12 +163,6 @@ inline uint32_t lit_symbol(uint32_t entry) {
 inline uint32_t dist_symbol(uint32_t entry) {
     return entry >> ENTRY_DIST_SYMBOL_SHIFT & ENTRY_DIST_SYMBOL_MASK;
 }
-
-#if defined(__GNUC__)
-#define MORVA_COLD __attribute__((cold, noinline))
-#else
-#define MORVA_COLD
-#endif
 
 // The rebuild and the renewal of a model's table, out of the hot loop's
 // way: they come once in hundreds or thousands of symbols.
@@ -250,12 +237,6 @@ inline void copy_match_overrun(uint8_t* out, uint32_t length, uint32_t distance)
             out[k] = from[k];
     }
 }
-
-#if defined(__GNUC__)
-#define MORVA_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define MORVA_ALWAYS_INLINE inline
-#endif
 
 // Decodes tokens while out < limit and FAST_IN_MARGIN stream bytes remain;
 // the caller sets limit no later than FAST_OUT_MARGIN below the end.

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 
+#include "common/compiler.h"
 #include "compression/format_constants.h"
 
 namespace {
@@ -205,7 +206,7 @@ void fill_codes(HuffmanModel* model, uint32_t n) {
         path[node.child1] = path[j] << 1 | 1u;
     }
     for (uint32_t s = 0; s < n; s++) {
-        const uint32_t length = 31u - (uint32_t)__builtin_clz(path[s]);
+        const uint32_t length = highest_bit(path[s]);
         model->codes[s].length = length;
         model->codes[s].bits = path[s] ^ 1u << length;
     }

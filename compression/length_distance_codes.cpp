@@ -7,28 +7,13 @@
 // below it.
 #include "compression/length_distance_codes.h"
 
+#include "common/compiler.h"
 #include "compression/format_constants.h"
-
-namespace {
-
-// Index of the highest set bit of a value that is not 0.
-uint32_t top_bit(uint32_t value) {
-#if defined(__GNUC__)
-    return 31u - (uint32_t)__builtin_clz(value);
-#else
-    uint32_t bit = 0;
-    while (value >>= 1)
-        bit++;
-    return bit;
-#endif
-}
-
-}  // namespace
 
 SymbolCode length_code(uint32_t v) {
     if (v <= 7)
         return {FIRST_LENGTH_SYMBOL + v, 0, 0};
-    const uint32_t e = top_bit(v) - 2;  // 2^(e+2) <= v < 2^(e+3)
+    const uint32_t e = highest_bit(v) - 2;  // 2^(e+2) <= v < 2^(e+3)
     const uint32_t offset = v - (1u << (e + 2));
     return {FIRST_LENGTH_SYMBOL + 4 * (e + 1) + (offset >> e), e, offset & ((1u << e) - 1)};
 }
@@ -50,7 +35,7 @@ uint32_t length_base(uint32_t symbol) {
 SymbolCode distance_code(uint32_t distance) {
     if (distance <= 3)
         return {distance, 0, 0};
-    const uint32_t e = top_bit(distance) - 1;  // 2^(e+1) <= D < 2^(e+2)
+    const uint32_t e = highest_bit(distance) - 1;  // 2^(e+1) <= D < 2^(e+2)
     const uint32_t offset = distance - (1u << (e + 1));
     return {2 * (e + 1) + (offset >> e), e, offset & ((1u << e) - 1)};
 }

@@ -31,34 +31,24 @@
 
 #include <cstring>
 
+#include "common/bytes.h"
+#include "common/compiler.h"
 #include "compression/format_constants.h"
 
 namespace {
 
-inline uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline uint64_t load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 // Bytes from the first three of a 32-bit load, whatever the byte order.
 inline uint32_t first_three_mask() {
     const uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
-    return load32(bytes);
+    return load_native32(bytes);
 }
 
 // Index of the first differing byte in a nonzero XOR of two 8-byte loads.
 inline uint32_t first_difference(uint64_t x) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return (uint32_t)__builtin_clzll(x) >> 3;
+    return leading_zeros64(x) >> 3;
 #else
-    return (uint32_t)__builtin_ctzll(x) >> 3;
+    return trailing_zeros64(x) >> 3;
 #endif
 }
 
@@ -66,7 +56,7 @@ inline uint32_t first_difference(uint64_t x) {
 inline uint32_t match_length(const uint8_t* a, const uint8_t* b, uint32_t limit) {
     uint32_t len = 0;
     while (len + 8 <= limit) {
-        const uint64_t x = load64(a + len) ^ load64(b + len);
+        const uint64_t x = load_native64(a + len) ^ load_native64(b + len);
         if (x)
             return len + first_difference(x);
         len += 8;
@@ -102,10 +92,10 @@ inline uint32_t level_hash(const CompressorState* state, uint32_t level, uint32_
     if (k == 3)
         return hash3(state, p);
     if (k == 6) {
-        const uint64_t key = load32(s) | (uint64_t)(s[4] | (uint32_t)s[5] << 8) << 32;
+        const uint64_t key = load_native32(s) | (uint64_t)(s[4] | (uint32_t)s[5] << 8) << 32;
         return (uint32_t)((key * golden) >> 48);
     }
-    const uint64_t mixed = load64(s) * golden ^ load64(s + k - 8) * 0xC2B2AE3D27D4EB4Full;
+    const uint64_t mixed = load_native64(s) * golden ^ load_native64(s + k - 8) * 0xC2B2AE3D27D4EB4Full;
     return (uint32_t)(mixed >> 48);
 }
 
@@ -126,13 +116,13 @@ inline void walk_chain(const CompressorState* state, uint32_t level, uint32_t p,
     // The probe: the bytes len_best - 3 .. len_best, or the first three.
     uint32_t probe_at = len_best >= 3 ? len_best - 3 : 0;
     uint32_t probe_mask = len_best >= 3 ? 0xFFFFFFFFu : first_three_mask();
-    uint32_t probe = load32(here + probe_at) & probe_mask;
+    uint32_t probe = load_native32(here + probe_at) & probe_mask;
 
     const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
     for (uint32_t q = state->chain_heads[level * HASH_SIZE + level_hash(state, level, p)];
          q - oldest < span; q = links[q & LINK_MASK]) {
         const uint8_t* there = state->source + q;
-        if ((load32(there + probe_at) & probe_mask) != probe)
+        if ((load_native32(there + probe_at) & probe_mask) != probe)
             continue;
         const uint32_t len = match_length(there, here, cap);
         if (len <= len_best)
@@ -143,7 +133,7 @@ inline void walk_chain(const CompressorState* state, uint32_t level, uint32_t p,
             break;
         probe_at = len_best - 3;
         probe_mask = 0xFFFFFFFFu;
-        probe = load32(here + probe_at);
+        probe = load_native32(here + probe_at);
     }
     best->length = len_best;
     best->position = pos_best;

@@ -3,22 +3,11 @@
 // covers the size field and the stream, not the signature nor itself.
 #include "compression/packed_file.h"
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 #include "compression/compressor.h"
 #include "compression/decompressor.h"
 #include "compression/format_constants.h"
-
-uint32_t read_le32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-           ((uint32_t)p[3] << 24);
-}
-
-void write_le32(uint8_t* p, uint32_t value) {
-    p[0] = (uint8_t)value;
-    p[1] = (uint8_t)(value >> 8);
-    p[2] = (uint8_t)(value >> 16);
-    p[3] = (uint8_t)(value >> 24);
-}
 
 uint32_t packed_capacity(uint32_t size) {
     if (size == 0)
@@ -39,9 +28,9 @@ uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
 uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len) {
     if (stream_len == 0)
         return 0;
-    write_le32(dest, PACKED_SIGNATURE);
-    write_le32(dest + PACKED_SIZE_OFFSET, size);
-    write_le32(dest + PACKED_CHECKSUM_OFFSET,
+    store_le32(dest, PACKED_SIGNATURE);
+    store_le32(dest + PACKED_SIZE_OFFSET, size);
+    store_le32(dest + PACKED_CHECKSUM_OFFSET,
                checksum32(dest + PACKED_SIZE_OFFSET, stream_len + 4));
     return PACKED_HEADER_SIZE + stream_len;
 }
@@ -49,12 +38,12 @@ uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len) {
 PackedCheck check_packed(const uint8_t* file, uint32_t file_len, uint32_t* original_size) {
     if (file == nullptr || file_len < PACKED_HEADER_SIZE)
         return PACKED_TOO_SHORT;
-    if (read_le32(file) != PACKED_SIGNATURE)
+    if (load_le32(file) != PACKED_SIGNATURE)
         return PACKED_BAD_SIGNATURE;
     if (checksum32(file + PACKED_SIZE_OFFSET, file_len - PACKED_SIZE_OFFSET) !=
-        read_le32(file + PACKED_CHECKSUM_OFFSET))
+        load_le32(file + PACKED_CHECKSUM_OFFSET))
         return PACKED_BAD_CHECKSUM;
-    const uint32_t size = read_le32(file + PACKED_SIZE_OFFSET);
+    const uint32_t size = load_le32(file + PACKED_SIZE_OFFSET);
     if (size == 0)
         return PACKED_ZERO_SIZE;
     if (original_size)
@@ -66,6 +55,6 @@ int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
                    ProgressCallback progress) {
     if (file == nullptr || file_len < PACKED_HEADER_SIZE)
         return 0;
-    return expand_buffer(dest, read_le32(file + PACKED_SIZE_OFFSET), file + PACKED_HEADER_SIZE,
+    return expand_buffer(dest, load_le32(file + PACKED_SIZE_OFFSET), file + PACKED_HEADER_SIZE,
                          file_len - PACKED_HEADER_SIZE, progress);
 }

@@ -41,7 +41,3 @@ PackedCheck check_packed(const uint8_t* file, uint32_t file_len,
 // damaged.
 int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
                    ProgressCallback progress);
-
-// Reads the little-endian 32-bit word at `p`, and writes one.
-uint32_t read_le32(const uint8_t* p);
-void write_le32(uint8_t* p, uint32_t value);

@@ -8,13 +8,14 @@
 #include <cstddef>
 #include <memory>
 
+#include "common/bytes.h"
 #include "compression/decompressor.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
     if (len < 4 || len - 4 > 0xFFFFFFFFu)
         return 0;
-    uint32_t size = fuzz_le32(data) % (FUZZ_MAX_OUTPUT + 1);
+    uint32_t size = load_le32(data) % (FUZZ_MAX_OUTPUT + 1);
     // libFuzzer's copy of the input ends exactly at data + len, so the
     // stream is as long as it says and not a byte more.
     const uint8_t* stream = data + 4;

@@ -19,11 +19,6 @@ constexpr uint32_t FUZZ_MAX_OUTPUT = 1u << 20;
         }                                                                  \
     } while (0)
 
-inline uint32_t fuzz_le32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-           (uint32_t)p[3] << 24;
-}
-
 // The engines report each new whole percentage and then 100 once more on
 // success: every report lies in 0..100 and none is below the one before.
 struct ProgressRecord {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 #include "compression/compressor.h"
 #include "compression/format_constants.h"
@@ -75,7 +76,7 @@ Bytes packed_of(const Bytes& source) {
 // The expand target's input: the size as a little-endian word, then the stream.
 Bytes sized_stream(uint32_t size, const Bytes& stream) {
     Bytes out(4);
-    write_le32(out.data(), size);
+    store_le32(out.data(), size);
     out.insert(out.end(), stream.begin(), stream.end());
     return out;
 }
@@ -114,12 +115,12 @@ bool write_packed_seeds() {
     bad_signature[0] ^= 1;
     // Header only, checksum right: size 5 with no stream behind it.
     Bytes header_only(PACKED_HEADER_SIZE);
-    write_le32(header_only.data(), PACKED_SIGNATURE);
-    write_le32(header_only.data() + PACKED_SIZE_OFFSET, 5);
+    store_le32(header_only.data(), PACKED_SIGNATURE);
+    store_le32(header_only.data() + PACKED_SIZE_OFFSET, 5);
     Bytes zero_size = header_only;
-    write_le32(zero_size.data() + PACKED_SIZE_OFFSET, 0);
+    store_le32(zero_size.data() + PACKED_SIZE_OFFSET, 0);
     for (Bytes* file : {&header_only, &zero_size})
-        write_le32(file->data() + PACKED_CHECKSUM_OFFSET,
+        store_le32(file->data() + PACKED_CHECKSUM_OFFSET,
                    checksum32(file->data() + PACKED_SIZE_OFFSET, 4));
     return write_seed("packed", "abc", abc) &&
            write_seed("packed", "bad_signature", bad_signature) &&

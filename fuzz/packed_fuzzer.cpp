@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
@@ -18,10 +19,10 @@ namespace {
 bool header_is_sound(const uint8_t* file, uint32_t len) {
     if (len < PACKED_HEADER_SIZE)
         return false;
-    return fuzz_le32(file) == PACKED_SIGNATURE &&
-           fuzz_le32(file + PACKED_CHECKSUM_OFFSET) ==
+    return load_le32(file) == PACKED_SIGNATURE &&
+           load_le32(file + PACKED_CHECKSUM_OFFSET) ==
                checksum32(file + PACKED_SIZE_OFFSET, len - PACKED_SIZE_OFFSET) &&
-           fuzz_le32(file + PACKED_SIZE_OFFSET) != 0;
+           load_le32(file + PACKED_SIZE_OFFSET) != 0;
 }
 
 void check_and_restore(const uint8_t* file, uint32_t len) {
@@ -32,7 +33,7 @@ void check_and_restore(const uint8_t* file, uint32_t len) {
         FUZZ_CHECK(verdict == PACKED_TOO_SHORT);
     if (verdict != PACKED_OK)
         return;
-    FUZZ_CHECK(original_size == fuzz_le32(file + PACKED_SIZE_OFFSET));
+    FUZZ_CHECK(original_size == load_le32(file + PACKED_SIZE_OFFSET));
     if (original_size > FUZZ_MAX_OUTPUT)
         return;
     std::unique_ptr<uint8_t[]> dest(new uint8_t[original_size]);
@@ -57,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
     // behind it reaches the decompressor.
     std::unique_ptr<uint8_t[]> file(new uint8_t[file_len]);
     std::memcpy(file.get(), data, file_len);
-    write_le32(file.get(), PACKED_SIGNATURE);
-    uint32_t size = read_le32(file.get() + PACKED_SIZE_OFFSET) % (FUZZ_MAX_OUTPUT + 1);
-    write_le32(file.get() + PACKED_SIZE_OFFSET, size);
-    write_le32(file.get() + PACKED_CHECKSUM_OFFSET,
+    store_le32(file.get(), PACKED_SIGNATURE);
+    uint32_t size = load_le32(file.get() + PACKED_SIZE_OFFSET) % (FUZZ_MAX_OUTPUT + 1);
+    store_le32(file.get() + PACKED_SIZE_OFFSET, size);
+    store_le32(file.get() + PACKED_CHECKSUM_OFFSET,
                checksum32(file.get() + PACKED_SIZE_OFFSET, file_len - PACKED_SIZE_OFFSET));
     check_and_restore(file.get(), file_len);
     return 0;

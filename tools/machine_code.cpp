@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
@@ -11,17 +12,6 @@
 #include <intrin.h>
 #define MORVA_HAVE_CPUID 1
 #endif
-
-namespace {
-
-void store_le32(uint8_t* p, uint32_t x) {
-    p[0] = (uint8_t)x;
-    p[1] = (uint8_t)(x >> 8);
-    p[2] = (uint8_t)(x >> 16);
-    p[3] = (uint8_t)(x >> 24);
-}
-
-}  // namespace
 
 void machine_code_from_registers(uint32_t eax, uint32_t ebx, uint32_t ecx, uint32_t edx,
                                  char* buffer) {

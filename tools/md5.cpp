@@ -15,22 +15,13 @@
 
 #include <cstring>
 
+#include "common/bytes.h"
+
 namespace {
 
 const uint8_t padding_block[64] = {0x80};
 
 uint32_t rotate_left(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-uint32_t load_le32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-void store_le32(uint8_t* p, uint32_t x) {
-    p[0] = (uint8_t)x;
-    p[1] = (uint8_t)(x >> 8);
-    p[2] = (uint8_t)(x >> 16);
-    p[3] = (uint8_t)(x >> 24);
-}
 
 // Per step: the additive constant, the rotation and which message word it
 // takes, in the order in which the 64 steps run.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 
 #include "compression/compressor.h"
@@ -46,8 +47,8 @@ TEST(PackedFile, CheckRefusals) {
     Bytes bad_checksum = kPackedAbc;
     bad_checksum[4] ^= 1;
     Bytes zero_size = kPackedAbc;  // with a correct checksum over a size of 0
-    write_le32(zero_size.data() + 8, 0);
-    write_le32(zero_size.data() + 4, checksum32(zero_size.data() + 8, 8));
+    store_le32(zero_size.data() + 8, 0);
+    store_le32(zero_size.data() + 4, checksum32(zero_size.data() + 8, 8));
     std::vector<Case> cases = {
         {"empty", {}, PACKED_TOO_SHORT},
         {"header only, no stream", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + 12),

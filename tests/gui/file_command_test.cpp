@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 #include "compression/packed_file.h"
 #include "shell/controls.h"
@@ -168,7 +169,7 @@ TEST_F(FileCommand, DamagedPackedFilesFailAndLeaveTheTarget) {
     }
     // A correct checksum over an original size of 0.
     Bytes zero_size = {0x0B, 0x19, 0x12, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x21, 0x22, 0x23, 0x00};
-    write_le32(&zero_size[4], checksum32(&zero_size[8], 8));
+    store_le32(&zero_size[4], checksum32(&zero_size[8], 8));
     cases.push_back({"original size 0", zero_size});
     for (size_t length : {0, 1, 4, 8, 11})
         cases.push_back({std::to_string(length) + " bytes only",

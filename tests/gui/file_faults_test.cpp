@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 #include "compression/file_operation.h"
 #include "compression/format_constants.h"
@@ -41,8 +42,8 @@ Bytes script_text() {
 // 32-bit process cannot allocate.
 Bytes packed_claiming(uint32_t original_size) {
     Bytes packed = {0x0B, 0x19, 0x12, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x21, 0x22, 0x23, 0x00};
-    write_le32(&packed[PACKED_SIZE_OFFSET], original_size);
-    write_le32(&packed[PACKED_CHECKSUM_OFFSET],
+    store_le32(&packed[PACKED_SIZE_OFFSET], original_size);
+    store_le32(&packed[PACKED_CHECKSUM_OFFSET],
                checksum32(&packed[PACKED_SIZE_OFFSET], (uint32_t)packed.size() - PACKED_SIZE_OFFSET));
     return packed;
 }
