@@ -1,4 +1,4 @@
-// On every file of the shared benchmark corpus the fast compressor writes
+// On every file of the benchmark corpus (bench/make_corpus.sh) the fast compressor writes
 // the oracle's stream byte for byte, and both decompressors restore it, and
 // damaged copies of it, to the same result and bytes.
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ class CorpusDifferential : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CorpusDifferential, FastEnginesMatchTheOracle) {
     if (corpus_dir().empty())
-        GTEST_SKIP() << "MORVA_CORPUS_DIR not set";
+        FAIL() << "MORVA_CORPUS_DIR not set: name the folder that bench/make_corpus.sh made";
     Bytes source;
     ASSERT_TRUE(read_file(corpus_dir() + "/" + GetParam(), &source))
         << "corpus file missing: " << GetParam();
