@@ -55,13 +55,13 @@ void clear_line(CommandLine* line) {
     line->operands.clear();
     line->output = nullptr;
     line->folder = nullptr;
-    line->to_stdout = 0;
-    line->force = 0;
-    line->quiet = 0;
+    line->to_stdout = false;
+    line->force = false;
+    line->quiet = false;
     line->threads = 1;
-    line->standard = 0;
-    line->decode = 0;
-    line->gbk = 0;
+    line->base64_order = B64_ORDER_LOW_FIRST;
+    line->decode = false;
+    line->gbk = false;
 }
 
 int parse_threads(const char* text, uint32_t* threads) {
@@ -117,12 +117,12 @@ int take_option(int argc, char** argv, int* at, unsigned allowed, CommandLine* l
     switch (bit) {
     case OPT_OUTPUT: line->output = value; break;
     case OPT_FOLDER: line->folder = value; break;
-    case OPT_STDOUT: line->to_stdout = 1; break;
-    case OPT_FORCE: line->force = 1; break;
-    case OPT_QUIET: line->quiet = 1; break;
-    case OPT_STANDARD: line->standard = 1; break;
-    case OPT_DECODE: line->decode = 1; break;
-    case OPT_GBK: line->gbk = 1; break;
+    case OPT_STDOUT: line->to_stdout = true; break;
+    case OPT_FORCE: line->force = true; break;
+    case OPT_QUIET: line->quiet = true; break;
+    case OPT_STANDARD: line->base64_order = B64_ORDER_STANDARD; break;
+    case OPT_DECODE: line->decode = true; break;
+    case OPT_GBK: line->gbk = true; break;
     case OPT_THREADS:
         if (!parse_threads(value, &line->threads)) {
             *error = std::string(name) + ": -j needs a whole number from 1 to 64, not \"" +
@@ -177,7 +177,7 @@ int check_file_outputs(CommandLine* line, std::string* error) {
     }
     if (line->output && is_stdio(line->output)) {
         line->output = nullptr;
-        line->to_stdout = 1;
+        line->to_stdout = true;
     }
     return 1;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/base64.h"
+
 enum Command {
     COMMAND_NONE,
     COMMAND_PACK,
@@ -28,13 +30,13 @@ struct CommandLine {
     std::vector<const char*> operands;  // files or the text, in order
     const char* output;          // -o OUT, or nullptr
     const char* folder;          // -d DIR, or nullptr
-    int to_stdout;               // -c
-    int force;                   // -f
-    int quiet;                   // -q
+    bool to_stdout;              // -c
+    bool force;                  // -f
+    bool quiet;                  // -q
     uint32_t threads;            // -j N, 1 when not given
-    int standard;                // base64 --standard
-    int decode;                  // base64 --decode
-    int gbk;                     // --gbk
+    Base64Order base64_order;    // base64: --standard, or the low-bits-first order
+    bool decode;                 // base64 --decode
+    bool gbk;                    // --gbk
 };
 
 // Fills *line from the arguments. 0 with *error (a usage message, without

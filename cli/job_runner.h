@@ -19,8 +19,8 @@ struct FileJob {
 };
 
 struct RunSettings {
-    int force;
-    int quiet;
+    bool force;
+    bool quiet;
     uint32_t threads;
     uint32_t threads_per_input;  // threads one input may share out (pack), 1 or more
     FILE* report_stream;  // where `report` goes

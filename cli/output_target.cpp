@@ -24,7 +24,7 @@ int write_stdout(const uint8_t* data, uint32_t size, std::string* cause) {
     return 1;
 }
 
-int write_through_temp(const char* path, const uint8_t* data, uint32_t size, int force,
+int write_through_temp(const char* path, const uint8_t* data, uint32_t size, bool force,
                        std::string* cause) {
     TempFile temp;
     temp.handle = -1;
@@ -48,7 +48,7 @@ int write_through_temp(const char* path, const uint8_t* data, uint32_t size, int
 
 // What stands at the output's path decides how it is written: 0 with
 // *cause when it may not be written at all.
-int inspect_output(const char* path, int force, PathKind* kind, std::string* cause) {
+int inspect_output(const char* path, bool force, PathKind* kind, std::string* cause) {
     uint64_t size = 0;
     std::string why;
     *kind = path_kind(path, &size, &why);
@@ -74,12 +74,12 @@ int inspect_output(const char* path, int force, PathKind* kind, std::string* cau
 
 const char* output_name(const char* path) { return is_stdout(path) ? STDOUT_NAME : path; }
 
-int check_output(const char* path, int force, std::string* cause) {
+int check_output(const char* path, bool force, std::string* cause) {
     PathKind kind;
     return is_stdout(path) || inspect_output(path, force, &kind, cause);
 }
 
-int write_output(const char* path, const uint8_t* data, uint32_t size, int force,
+int write_output(const char* path, const uint8_t* data, uint32_t size, bool force,
                  std::string* cause) {
     if (is_stdout(path))
         return write_stdout(data, size, cause);

@@ -7,12 +7,12 @@
 #include <string>
 
 // Looks at an output before the work is done: 0 with *cause when it is a
-// folder, or an existing regular file and `force` is 0.
-int check_output(const char* path, int force, std::string* cause);
+// folder, or an existing regular file and `force` is false.
+int check_output(const char* path, bool force, std::string* cause);
 
 // Writes all bytes to `path`; 0 with *cause (the whole cause, "cannot
 // write (...)" or one of check_output's) on failure.
-int write_output(const char* path, const uint8_t* data, uint32_t size, int force,
+int write_output(const char* path, const uint8_t* data, uint32_t size, bool force,
                  std::string* cause);
 
 // How messages name an output: standard output shows as such.

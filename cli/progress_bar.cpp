@@ -21,9 +21,9 @@ void report_engine_progress(int percent) {
         t_progress_slot->store(percent, std::memory_order_relaxed);
 }
 
-void start_progress(ProgressBar* bar, int quiet) {
+void start_progress(ProgressBar* bar, bool quiet) {
     bar->enabled = !quiet && is_terminal(stderr);
-    bar->drawn = 0;
+    bar->drawn = false;
 }
 
 void draw_progress(ProgressBar* bar, int percent, uint32_t files_done, uint32_t files_total) {
@@ -43,7 +43,7 @@ void draw_progress(ProgressBar* bar, int percent, uint32_t files_done, uint32_t 
     else
         std::fprintf(stderr, "\r[%s] %3d%%", cells, percent);
     std::fflush(stderr);
-    bar->drawn = 1;
+    bar->drawn = true;
 }
 
 void clear_progress(ProgressBar* bar) {
@@ -51,5 +51,5 @@ void clear_progress(ProgressBar* bar) {
         return;
     std::fprintf(stderr, "\r%*s\r", BAR_WIDTH + 30, "");
     std::fflush(stderr);
-    bar->drawn = 0;
+    bar->drawn = false;
 }

@@ -8,11 +8,11 @@
 constexpr int PROGRESS_DELAY_MS = 400;
 
 struct ProgressBar {
-    int enabled;  // terminal, and not quiet
-    int drawn;    // a bar stands on the current line
+    bool enabled;  // terminal, and not quiet
+    bool drawn;    // a bar stands on the current line
 };
 
-void start_progress(ProgressBar* bar, int quiet);
+void start_progress(ProgressBar* bar, bool quiet);
 void draw_progress(ProgressBar* bar, int percent, uint32_t files_done, uint32_t files_total);
 // Wipes the bar off its line, so that a message can take it.
 void clear_progress(ProgressBar* bar);

@@ -68,8 +68,7 @@ int run_base64_encode(const CommandLine* line, const std::string& text) {
     if (!encoded)
         return fail_text(line, "not enough memory");
     const uint8_t* bytes = (const uint8_t*)text.data();
-    uint32_t length = line->standard ? b64_encode_standard(bytes, size, encoded)
-                                     : b64_encode_low_first(bytes, size, encoded);
+    uint32_t length = b64_encode(line->base64_order, bytes, size, encoded);
     print_line(encoded, length);
     std::free(encoded);
     return EXIT_ALL_DONE;

@@ -92,6 +92,16 @@ uint32_t b64_encode_low_first(const uint8_t* input, uint32_t n, char* output) {
     return (uint32_t)(out - output);
 }
 
+uint32_t b64_encode(Base64Order order, const uint8_t* input, uint32_t n, char* output) {
+    switch (order) {
+    case B64_ORDER_STANDARD:
+        return b64_encode_standard(input, n, output);
+    case B64_ORDER_LOW_FIRST:
+        break;
+    }
+    return b64_encode_low_first(input, n, output);
+}
+
 uint32_t b64_decode_standard(const char* text, uint32_t length, uint8_t* output) {
     uint32_t groups = length / 4;
     if (groups == 0)

@@ -26,6 +26,12 @@ uint32_t b64_encode_standard(const uint8_t* input, uint32_t n, char* output);
 // Padding as in the standard order. `output` as above.
 uint32_t b64_encode_low_first(const uint8_t* input, uint32_t n, char* output);
 
+// The two bit orders, for callers that let the user choose.
+enum Base64Order { B64_ORDER_LOW_FIRST, B64_ORDER_STANDARD };
+
+// The coder of `order`: b64_encode_standard or b64_encode_low_first.
+uint32_t b64_encode(Base64Order order, const uint8_t* input, uint32_t n, char* output);
+
 // Decodes the standard order. Only whole groups of four characters are
 // read (a shorter tail is ignored); `output` holds 3 * (length / 4) bytes.
 // No character is rejected: see base64.cpp for what odd text turns into.
