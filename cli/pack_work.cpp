@@ -7,7 +7,7 @@
 #include "cli/file_work.h"
 #include "cli/input_file.h"
 #include "cli/output_target.h"
-#include "cli/parallel_pack.h"
+#include "compression/parallel_pack.h"
 #include "cli/progress_bar.h"
 #include "common/memory.h"
 #include "compression/packed_file.h"

@@ -5,7 +5,7 @@
 // coding, so only those records are held at once. Where a record does not
 // meet the parse coded so far, the coder parses that stretch itself:
 // slower, never wrong.
-#include "cli/parallel_pack.h"
+#include "compression/parallel_pack.h"
 
 #include <condition_variable>
 #include <mutex>

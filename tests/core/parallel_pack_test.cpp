@@ -3,7 +3,7 @@
 // and fails as compress_buffer does when the stream does not fit.
 #include <gtest/gtest.h>
 
-#include "cli/parallel_pack.h"
+#include "compression/parallel_pack.h"
 #include "common/memory.h"
 #include "compression/compressor.h"
 #include "compression/packed_file.h"
