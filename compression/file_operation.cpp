@@ -10,8 +10,6 @@
 
 #include "common/memory.h"
 #include "compression/packed_file.h"
-#include "shell/busy_state.h"
-#include "shell/controls.h"
 
 namespace {
 
@@ -19,27 +17,6 @@ namespace {
 const uint32_t SOURCE_SLACK = 16;
 const uint32_t RESTORED_SLACK = 80;
 const char TEMPORARY_PREFIX[] = "mrv";
-
-bool worth_starting(const char* source, const char* target) {
-    WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &attributes))
-        return false;
-    if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return false;
-    return lstrlenA(target) != 0;
-}
-
-void enter_busy_state() {
-    // The bar keeps its last position until the engine's first report.
-    ShowWindow(info_label, SW_HIDE);
-    ShowWindow(progress_bar, SW_SHOW);
-    set_tools_enabled(false);
-}
-
-void leave_busy_state() {
-    set_tools_enabled(true);
-    decode_follows_checkbox();
-}
 
 int write_whole_file(const char* path, const uint8_t* data, uint32_t length) {
     HANDLE file = open_file(path, GENERIC_WRITE);
@@ -82,7 +59,8 @@ int write_replacing(const char* target, const uint8_t* data, uint32_t length) {
     return 0;
 }
 
-uint32_t pack_into(const char* target, const uint8_t* data, uint32_t size) {
+uint32_t pack_into(const char* target, const uint8_t* data, uint32_t size,
+                   ProgressCallback progress) {
     // Room for the worst-case stream, so that even an incompressible file
     // packs.
     uint32_t capacity = packed_capacity(size);
@@ -91,13 +69,14 @@ uint32_t pack_into(const char* target, const uint8_t* data, uint32_t size) {
     uint8_t* packed = (uint8_t*)alloc_zeroed(capacity);
     if (!packed)
         return 0;
-    uint32_t length = pack_buffer(data, size, packed, capacity, pump_progress);
+    uint32_t length = pack_buffer(data, size, packed, capacity, progress);
     uint32_t result = length != 0 && write_replacing(target, packed, length);
     free_block(packed);
     return result;
 }
 
-uint32_t restore_into(const char* target, const uint8_t* file, uint32_t file_length) {
+uint32_t restore_into(const char* target, const uint8_t* file, uint32_t file_length,
+                      ProgressCallback progress) {
     // Refuses a file without a whole header, a wrong signature or checksum,
     // and an original size of 0, before anything is allocated.
     uint32_t original_size = 0;
@@ -108,7 +87,7 @@ uint32_t restore_into(const char* target, const uint8_t* file, uint32_t file_len
     uint8_t* restored = (uint8_t*)alloc_zeroed(original_size + RESTORED_SLACK);
     if (!restored)
         return 0;
-    uint32_t result = restore_packed(file, file_length, restored, pump_progress) &&
+    uint32_t result = restore_packed(file, file_length, restored, progress) &&
                       write_replacing(target, restored, original_size);
     free_block(restored);
     return result;
@@ -153,18 +132,30 @@ uint8_t* read_whole_file(const char* path, uint32_t* limit) {
     return data;
 }
 
-uint32_t process_file(const char* source, const char* target, uint32_t mode) {
-    if (!worth_starting(source, target))
-        return 1;
-    enter_busy_state();
+bool worth_processing(const char* source, const char* target) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &attributes))
+        return false;
+    if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    return lstrlenA(target) != 0;
+}
+
+uint32_t process_file(const char* source, const char* target, FileMode mode,
+                      ProgressCallback progress) {
     uint32_t size = UINT32_MAX;
     uint8_t* data = read_whole_file(source, &size);
+    if (!data)
+        return 0;
     uint32_t result = 0;
-    if (data) {
-        result = mode == FILE_MODE_COMPRESS ? pack_into(target, data, size)
-                                            : restore_into(target, data, size);
-        free_block(data);
+    switch (mode) {
+    case FILE_MODE_COMPRESS:
+        result = pack_into(target, data, size, progress);
+        break;
+    case FILE_MODE_EXPAND:
+        result = restore_into(target, data, size, progress);
+        break;
     }
-    leave_busy_state();
+    free_block(data);
     return result;
 }

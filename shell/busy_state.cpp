@@ -48,3 +48,28 @@ void show_failure() {
     SetWindowTextA(info_label, text);
     ShowWindow(info_label, SW_SHOW);
 }
+
+namespace {
+
+void enter_busy_state() {
+    // The bar keeps its last position until the engine's first report.
+    ShowWindow(info_label, SW_HIDE);
+    ShowWindow(progress_bar, SW_SHOW);
+    set_tools_enabled(false);
+}
+
+void leave_busy_state() {
+    set_tools_enabled(true);
+    decode_follows_checkbox();
+}
+
+}  // namespace
+
+uint32_t process_file_while_busy(const char* source, const char* target, FileMode mode) {
+    if (!worth_processing(source, target))
+        return 1;
+    enter_busy_state();
+    uint32_t result = process_file(source, target, mode, pump_progress);
+    leave_busy_state();
+    return result;
+}

@@ -48,7 +48,3 @@ constexpr uint32_t EDIT_FIELD_COUNT = 9;
 constexpr uint32_t PUSH_BUTTON_COUNT = 8;
 extern HWND* const edit_fields[EDIT_FIELD_COUNT];
 extern HWND* const push_buttons[PUSH_BUTTON_COUNT];
-
-// Every path and field text is read into a buffer of this many characters:
-// at most 259 characters and the terminator.
-constexpr uint32_t FIELD_TEXT_SIZE = 260;

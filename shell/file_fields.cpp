@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/controls.h"
+#include "tools/text_commands.h"
 
 namespace {
 

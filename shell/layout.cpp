@@ -128,5 +128,5 @@ void build_layout(HWND window) {
     build_file_panel(pen);
     build_progress_bar(window);
     limit_typing();
-    subclass_key_capture(key_capture_edit);
+    subclass_key_capture(key_capture_edit, key_code_edit);
 }

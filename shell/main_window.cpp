@@ -24,10 +24,16 @@ void on_create(HWND window) {
     build_layout(window);
 }
 
+// The bit order standard_checkbox selects for encoding.
+Base64Order chosen_base64_order() {
+    bool standard = SendMessageA(standard_checkbox, BM_GETCHECK, 0, 0) != 0;
+    return standard ? B64_ORDER_STANDARD : B64_ORDER_LOW_FIRST;
+}
+
 // Runs one file operation on the paths in the two fields. The whole window
 // stays disabled meanwhile: the progress reports dispatch messages, and no
 // click or key may start anything inside the running operation.
-void run_file_command(HWND window, uint32_t mode) {
+void run_file_command(HWND window, FileMode mode) {
     EnableWindow(window, FALSE);
     char source[FIELD_TEXT_SIZE];
     char target[FIELD_TEXT_SIZE];
@@ -35,7 +41,7 @@ void run_file_command(HWND window, uint32_t mode) {
     std::memset(target, 0, sizeof target);
     GetWindowTextA(source_file_edit, source, FIELD_TEXT_SIZE);
     GetWindowTextA(target_file_edit, target, FIELD_TEXT_SIZE);
-    if (process_file(source, target, mode) == 0)
+    if (process_file_while_busy(source, target, mode) == 0)
         show_failure();
     EnableWindow(window, TRUE);
 }
@@ -53,19 +59,19 @@ void on_command(HWND window, HWND sender) {
 
     // The text tools: MD5, Base64 and the colour dialog.
     if (sender == md5_button) {
-        show_md5_of_input();
+        show_md5_of_input(md5_input_edit, md5_output_edit);
         return;
     }
     if (sender == encode_button) {
-        base64_convert(1);
+        base64_convert(true, chosen_base64_order(), b64_input_edit, b64_output_edit);
         return;
     }
     if (sender == decode_button) {
-        base64_convert(0);
+        base64_convert(false, chosen_base64_order(), b64_input_edit, b64_output_edit);
         return;
     }
     if (sender == pick_colour_button) {
-        pick_colour(window);
+        pick_colour(window, colour_code_edit);
         return;
     }
 
@@ -131,7 +137,8 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CTLCOLORSTATIC: {
         // Colours of the colour code field, the key capture field and
         // info_label; the rest are left to the default handling.
-        HBRUSH brush = static_control_colours((HDC)wParam, (HWND)lParam);
+        const ColouredControls coloured = {colour_code_edit, key_capture_edit, info_label};
+        HBRUSH brush = static_control_colours((HDC)wParam, (HWND)lParam, coloured);
         if (brush)
             return (LRESULT)brush;
         break;

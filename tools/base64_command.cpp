@@ -2,7 +2,6 @@
 
 #include "common/text_resources.h"
 #include "resources/resource_ids.h"
-#include "shell/controls.h"
 #include "tools/base64.h"
 #include "tools/text_commands.h"
 
@@ -20,31 +19,25 @@ constexpr int longest_shown_result = 258;
 
 }  // namespace
 
-int base64_convert(int encode) {
+void base64_convert(bool encode, Base64Order order, HWND input_edit, HWND output_edit) {
     char input[input_size] = {};
     char output[output_size] = {};
-    GetWindowTextA(b64_input_edit, input, input_size);
+    GetWindowTextA(input_edit, input, input_size);
     uint32_t n = (uint32_t)lstrlenA(input);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(input);
 
-    bool convert = encode || (n != 0 && n % 4 == 0);
-    if (convert) {
-        bool standard = SendMessageA(standard_checkbox, BM_GETCHECK, 0, 0) != 0;
-        // Only the standard order has a decoder; the window offers decoding
-        // only while it is selected, and any other request uses it too.
-        if (!encode)
-            b64_decode_standard(input, n, reinterpret_cast<uint8_t*>(output));
-        else if (standard)
-            b64_encode_standard(bytes, n, output);
-        else
-            b64_encode_low_first(bytes, n, output);
-    }
+    // Decoding is in the standard order whatever `order` says: it is the
+    // only order with a decoder, and the window offers decoding only while
+    // it is selected.
+    if (encode)
+        b64_encode(order, bytes, n, output);
+    else if (n != 0 && n % 4 == 0)
+        b64_decode_standard(input, n, reinterpret_cast<uint8_t*>(output));
 
     if (lstrlenA(output) > longest_shown_result) {
         std::memset(output, 0, sizeof output);
         load_text(TEXT_INPUT_TOO_LONG, output);
     }
     // Shown as a zero-terminated text: decoded bytes up to their first zero.
-    SetWindowTextA(b64_output_edit, output);
-    return 0;
+    SetWindowTextA(output_edit, output);
 }

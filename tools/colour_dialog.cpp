@@ -1,10 +1,9 @@
-#include "shell/controls.h"
 #include "tools/text_commands.h"
 
 COLORREF chosen_colour = no_colour_chosen;
 COLORREF inverse_colour = no_colour_chosen;
 
-void pick_colour(HWND main_window) {
+void pick_colour(HWND main_window, HWND colour_code_edit) {
     // A fresh record and fresh black custom colours for every run: nothing
     // of an earlier run, not even its choice, is carried into the next.
     COLORREF custom_colours[16] = {};

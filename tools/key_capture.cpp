@@ -1,7 +1,14 @@
-#include "shell/controls.h"
 #include "tools/text_commands.h"
 
 WNDPROC previous_edit_proc = nullptr;
+
+namespace {
+
+// Where the codes are shown; set with the subclass, as the procedure
+// receives only the capture field's own handle.
+HWND key_code_edit = nullptr;
+
+}  // namespace
 
 LRESULT CALLBACK key_capture_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -18,7 +25,8 @@ LRESULT CALLBACK key_capture_proc(HWND window, UINT message, WPARAM wParam, LPAR
     }
 }
 
-void subclass_key_capture(HWND edit) {
-    previous_edit_proc = reinterpret_cast<WNDPROC>(GetWindowLongA(edit, GWL_WNDPROC));
-    SetWindowLongA(edit, GWL_WNDPROC, reinterpret_cast<LONG>(key_capture_proc));
+void subclass_key_capture(HWND capture_edit, HWND code_edit) {
+    key_code_edit = code_edit;
+    previous_edit_proc = reinterpret_cast<WNDPROC>(GetWindowLongA(capture_edit, GWL_WNDPROC));
+    SetWindowLongA(capture_edit, GWL_WNDPROC, reinterpret_cast<LONG>(key_capture_proc));
 }

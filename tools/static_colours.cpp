@@ -4,7 +4,6 @@
 // a solid brush is made the first time its colour is asked for and deleted
 // only when a different colour replaces it. The colour field's brush changes
 // with the chosen colour, info_label's with the system's button-face colour.
-#include "shell/controls.h"
 #include "tools/text_commands.h"
 
 namespace {
@@ -38,17 +37,17 @@ HBRUSH paint_with(HDC device_context, COLORREF text_colour, HBRUSH background) {
 
 }  // namespace
 
-HBRUSH static_control_colours(HDC device_context, HWND control) {
-    if (control == colour_code_edit) {
+HBRUSH static_control_colours(HDC device_context, HWND control, const ColouredControls& controls) {
+    if (control == controls.colour_code_edit) {
         if (chosen_colour == no_colour_chosen)
             return nullptr;
         return paint_with(device_context, chosen_colour,
                           brush_of_colour(&colour_field_brush, inverse_colour));
     }
-    if (control == key_capture_edit)
+    if (control == controls.key_capture_edit)
         return paint_with(device_context, RGB(0, 0, 0),
                           static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (control == info_label)
+    if (control == controls.info_label)
         return paint_with(device_context, RGB(255, 0, 0),
                           brush_of_colour(&info_label_brush, GetSysColor(COLOR_BTNFACE)));
     return nullptr;
