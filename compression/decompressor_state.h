@@ -17,13 +17,6 @@ struct DecompressorState {
     uint32_t size;          // bytes to produce, never 0
     uint32_t decoded;       // bytes written to dest so far
 
-    // Bit reader of get_bits: the current word sits in the low half of
-    // bit_buf and moves up one bit per bit read; bits_left of it are unread.
-    // (expand_loop reads through its own 64-bit buffer and leaves
-    // stream_pos at the first byte it did not take.)
-    uint32_t bit_buf;
-    uint32_t bits_left;
-
     ProgressCallback progress;
     HuffmanModel lit_model;   // no code tables on this side
     HuffmanModel dist_model;
@@ -34,10 +27,6 @@ struct DecompressorState {
     // leaf weights (the decoder adds them just before the rebuild).
     uint32_t lit_counts[LIT_SYMBOLS];
     uint32_t dist_counts[DIST_SYMBOLS];
-
-    // Set by the bit reader when a word was needed and the stream had run
-    // out; the reader then yields zero bits and the run fails.
-    uint32_t stream_short;
 };
 
 // Obtains both node arrays, zero-filled; on failure releases what it got.

@@ -101,7 +101,7 @@ HANDLE open_file(const char* path, DWORD access) {
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
-uint8_t* read_whole_file(const char* path, uint32_t* limit) {
+uint8_t* read_whole_file(const char* path, uint32_t* size_read) {
     HANDLE file = open_file(path, GENERIC_READ);
     if (!file)
         return nullptr;
@@ -112,8 +112,6 @@ uint8_t* read_whole_file(const char* path, uint32_t* limit) {
     if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         low = high = 0;
     uint64_t size = ((uint64_t)high << 32) | low;
-    if (limit && size > *limit)
-        size = *limit;
     uint8_t* data = nullptr;
     if (size <= UINT32_MAX - SOURCE_SLACK)
         data = (uint8_t*)alloc_zeroed((uint32_t)size + SOURCE_SLACK);
@@ -126,8 +124,7 @@ uint8_t* read_whole_file(const char* path, uint32_t* limit) {
         bytes_read = 0;
     data[bytes_read] = 0;
     data[bytes_read + 1] = 0;
-    if (limit)
-        *limit = bytes_read;
+    *size_read = bytes_read;
     CloseHandle(file);
     return data;
 }
@@ -143,7 +140,7 @@ bool worth_processing(const char* source, const char* target) {
 
 uint32_t process_file(const char* source, const char* target, FileMode mode,
                       ProgressCallback progress) {
-    uint32_t size = UINT32_MAX;
+    uint32_t size = 0;
     uint8_t* data = read_whole_file(source, &size);
     if (!data)
         return 0;

@@ -13,9 +13,8 @@ constexpr uint32_t PACKED_HEADER_SIZE = 12;
 constexpr uint32_t PACKED_CHECKSUM_OFFSET = 4;
 constexpr uint32_t PACKED_SIZE_OFFSET = 8;
 
-// LZ77 window: a ring of 128 KiB, indices masked rather than divided.
+// LZ77 window: 128 KiB. Distance 0 reaches one whole window back.
 constexpr uint32_t WINDOW_SIZE = 131072;
-constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
 
 constexpr uint32_t MIN_MATCH = 3;
 constexpr uint32_t MAX_MATCH = 514;
@@ -28,7 +27,6 @@ constexpr uint32_t CHAIN_REACH = 65534;
 constexpr uint32_t MAX_DISTANCE = 65535;
 
 constexpr uint32_t HASH_SIZE = 65536;
-constexpr uint32_t NODE_POOL_SIZE = 65535;
 
 // The two adaptive Huffman models: literal/length and distance.
 constexpr uint32_t LIT_SYMBOLS = 288;

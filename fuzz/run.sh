@@ -16,8 +16,7 @@ cd "$root"
 
 seconds=${FUZZ_SECONDS:-60}
 build=build/fuzz
-all_targets="expand packed round_trip"
-[ -f tools/base64.h ] && all_targets="$all_targets base64"
+all_targets="expand packed round_trip base64"
 targets=${FUZZ_TARGETS:-$all_targets}
 
 cxx=$(command -v clang++-14 || command -v clang++ || true)

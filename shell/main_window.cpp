@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compression/file_operation.h"
+#include "resources/resource_ids.h"
 #include "shell/busy_state.h"
 #include "shell/controls.h"
 #include "shell/file_fields.h"
@@ -19,7 +20,7 @@ void on_create(HWND window) {
     DragAcceptFiles(window, TRUE);
     system_menu = GetSystemMenu(window, FALSE);
     // Only the big icon: the small one is left to the system.
-    HICON icon = LoadIconA(program_instance, MAKEINTRESOURCEA(MAIN_ICON_ID));
+    HICON icon = LoadIconA(program_instance, MAKEINTRESOURCEA(ICON_MAIN));
     SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)icon);
     build_layout(window);
 }

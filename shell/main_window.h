@@ -8,9 +8,6 @@ constexpr int MAIN_WINDOW_HEIGHT = 436;
 // Caption, system menu and minimise box; no sizing border, no maximise box.
 constexpr DWORD MAIN_WINDOW_STYLE = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// The big icon's resource id.
-constexpr int MAIN_ICON_ID = 110;
-
 // Where a window of `window_extent` pixels starts so that it is centred on
 // a screen of `screen_extent` pixels: half the difference, rounded down,
 // negative when the screen is the smaller.

@@ -10,8 +10,9 @@
 #include "compression/decompressor.h"
 #include "compression/decompressor_state.h"
 #include "compression/format_constants.h"
-#include "compression/token_reader.h"
 #include "compression/token_writer.h"
+#include "tests/oracle/decompressor_state.h"
+#include "tests/oracle/token_reader.h"
 
 std::vector<int> g_reports;
 void record_progress(int percent) { g_reports.push_back(percent); }
@@ -48,29 +49,31 @@ Bytes encode_tokens(const std::vector<Token>& tokens) {
     return dest;
 }
 
+// Read with the straightforward token reader of the oracle, which the fast
+// decoder does not share.
 std::vector<Token> list_tokens(const Bytes& stream, uint32_t size) {
     std::vector<Token> tokens;
-    DecompressorState state = {};
+    oracle::DecompressorState state = {};
     state.stream = stream.data();
     state.stream_len = (uint32_t)stream.size();
     state.size = size;
-    if (!decompressor_alloc(&state))
+    if (!oracle::decompressor_alloc(&state))
         return tokens;
-    reset_models(&state.lit_model, &state.dist_model);
+    oracle::reset_models(&state.lit_model, &state.dist_model);
     uint64_t produced = 0;
     while (produced < size && !state.stream_short) {
-        const uint32_t symbol = decode_symbol(&state, &state.lit_model, LIT_SYMBOLS);
-        count_symbol(&state.lit_model, LIT_SYMBOLS, symbol);
+        const uint32_t symbol = oracle::decode_symbol(&state, &state.lit_model, LIT_SYMBOLS);
+        oracle::count_symbol(&state.lit_model, LIT_SYMBOLS, symbol);
         if (symbol < FIRST_LENGTH_SYMBOL) {
             tokens.push_back(lit(symbol));
             produced += 1;
         } else {
-            const uint32_t length = get_length(&state, symbol);
-            tokens.push_back(match(length, get_distance(&state)));
+            const uint32_t length = oracle::get_length(&state, symbol);
+            tokens.push_back(match(length, oracle::get_distance(&state)));
             produced += length;
         }
     }
-    decompressor_free(&state);
+    oracle::decompressor_free(&state);
     return tokens;
 }
 

@@ -1,12 +1,13 @@
-// The bit writer, the bit reader and the token coders produce the worked
-// streams bit for bit, and read back exactly what they write.
+// The bit writer and the token coders produce the worked streams bit for
+// bit, and the straightforward reader of the oracle reads back exactly what
+// they write.
 #include <gtest/gtest.h>
 
-#include "compression/bit_reader.h"
 #include "compression/bit_writer.h"
 #include "compression/decompressor.h"
 #include "compression/length_distance_codes.h"
 #include "engine_test_support.h"
+#include "tests/oracle/bit_reader.h"
 
 namespace {
 
@@ -56,24 +57,24 @@ TEST(BitReader, ReadsBackWhatWasWrittenAndCountZeroLoadsNothing) {
     }
     const Bytes stream = write_bits(puts);
 
-    DecompressorState state = {};
+    oracle::DecompressorState state = {};
     state.stream = stream.data();
     state.stream_len = (uint32_t)stream.size();
-    EXPECT_EQ(get_bits(&state, 0), 0u);
+    EXPECT_EQ(oracle::get_bits(&state, 0), 0u);
     EXPECT_EQ(state.stream_pos, 0u);
     for (const auto& put : puts)
-        ASSERT_EQ(get_bits(&state, put.first), put.second);
+        ASSERT_EQ(oracle::get_bits(&state, put.first), put.second);
     EXPECT_EQ(state.stream_short, 0u);
 }
 
 TEST(BitReader, RunningOutYieldsZeroBitsAndReadsNothingMore) {
     const uint8_t stream[3] = {0xFF, 0xFF, 0xFF};
-    DecompressorState state = {};
+    oracle::DecompressorState state = {};
     state.stream = stream;
     state.stream_len = 3;  // the third byte is half a word
-    EXPECT_EQ(get_bits(&state, 16), 0xFFFFu);
+    EXPECT_EQ(oracle::get_bits(&state, 16), 0xFFFFu);
     EXPECT_EQ(state.stream_short, 0u);
-    EXPECT_EQ(get_bits(&state, 8), 0u);
+    EXPECT_EQ(oracle::get_bits(&state, 8), 0u);
     EXPECT_EQ(state.stream_short, 1u);
     EXPECT_EQ(state.stream_pos, 2u);
 }

@@ -17,6 +17,7 @@
 #include "tests/oracle/decompressor_state.h"
 #include "tests/oracle/engine_tables.h"
 #include "compression/format_constants.h"
+#include "tests/oracle/ring_constants.h"
 #include "tests/oracle/token_reader.h"
 
 namespace oracle {

@@ -17,6 +17,7 @@
 #include "tests/oracle/match_finder.h"
 
 #include "compression/format_constants.h"
+#include "tests/oracle/ring_constants.h"
 
 namespace oracle {
 
