@@ -6,10 +6,7 @@
 #include "cli/file_work.h"
 #include "cli/input_file.h"
 #include "cli/progress_bar.h"
-#include "common/bytes.h"
-#include "common/checksum.h"
 #include "common/memory.h"
-#include "compression/format_constants.h"
 
 namespace {
 
@@ -27,11 +24,11 @@ std::string verdict_of(const InputData* input) {
     return ok ? "" : CAUSE_DAMAGED;
 }
 
-std::string info_block(const char* name, const InputData* input, const std::string& verdict) {
-    const uint8_t* file = input->bytes;
-    uint32_t original_size = load_le32(file + PACKED_SIZE_OFFSET);
-    uint32_t stored = load_le32(file + PACKED_CHECKSUM_OFFSET);
-    uint32_t computed = checksum32(file + PACKED_SIZE_OFFSET, input->size - PACKED_SIZE_OFFSET);
+std::string info_block(const char* name, const InputData* input, const PackedHeader& header,
+                       const std::string& verdict) {
+    const uint32_t original_size = header.original_size;
+    const uint32_t stored = header.stored_checksum;
+    const uint32_t computed = packed_contents_checksum(input->bytes, input->size);
     char text[512];
     char ratio[48] = "-";
     if (original_size)
@@ -49,7 +46,7 @@ std::string info_block(const char* name, const InputData* input, const std::stri
                   "  ratio          %s (packed file of %u bytes to the original)\n"
                   "  checksum       %s\n"
                   "  verifies       %s%s%s\n",
-                  name, original_size, input->size - PACKED_HEADER_SIZE, ratio, input->size,
+                  name, original_size, header.stream_length, ratio, input->size,
                   checksum, verdict.empty() ? "yes" : "no (", verdict.c_str(),
                   verdict.empty() ? "" : ")");
     return text;
@@ -80,14 +77,14 @@ void info_work(FileJob* job, const RunSettings*) {
         fail_job(job, name, cause);
         return;
     }
-    PackedCheck check = check_packed(input.bytes, input.size, nullptr);
-    if (check == PACKED_TOO_SHORT || check == PACKED_BAD_SIGNATURE) {
+    PackedHeader header;
+    if (!read_packed_header(input.bytes, input.size, &header) || !header.signature_ok) {
         free_input(&input);
         fail_job(job, name, CAUSE_NOT_PACKED);
         return;
     }
     std::string verdict = verdict_of(&input);
-    job->report = info_block(name, &input, verdict);
+    job->report = info_block(name, &input, header, verdict);
     job->ok = verdict.empty();
     free_input(&input);
 }

@@ -12,6 +12,9 @@ constexpr uint32_t PACKED_SIGNATURE = 0x1212190Bu;
 constexpr uint32_t PACKED_HEADER_SIZE = 12;
 constexpr uint32_t PACKED_CHECKSUM_OFFSET = 4;
 constexpr uint32_t PACKED_SIZE_OFFSET = 8;
+// The checksum covers the file from here to its end: the size field and the
+// stream, neither the signature nor the checksum itself.
+constexpr uint32_t PACKED_CHECKED_FROM = PACKED_SIZE_OFFSET;
 
 // LZ77 window: 128 KiB. Distance 0 reaches one whole window back.
 constexpr uint32_t WINDOW_SIZE = 131072;

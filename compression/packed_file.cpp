@@ -1,6 +1,5 @@
-// The packed file: a 12-byte header (signature, checksum, original size,
-// all little-endian) and the compressed stream behind it. The checksum
-// covers the size field and the stream, not the signature nor itself.
+// The packed file: the header that format_constants.h draws, and the
+// compressed stream behind it.
 #include "compression/packed_file.h"
 
 #include "common/bytes.h"
@@ -28,33 +27,47 @@ uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
 uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len) {
     if (stream_len == 0)
         return 0;
+    const uint32_t file_len = PACKED_HEADER_SIZE + stream_len;
     store_le32(dest, PACKED_SIGNATURE);
     store_le32(dest + PACKED_SIZE_OFFSET, size);
-    store_le32(dest + PACKED_CHECKSUM_OFFSET,
-               checksum32(dest + PACKED_SIZE_OFFSET, stream_len + 4));
-    return PACKED_HEADER_SIZE + stream_len;
+    store_le32(dest + PACKED_CHECKSUM_OFFSET, packed_contents_checksum(dest, file_len));
+    return file_len;
+}
+
+int read_packed_header(const uint8_t* file, uint32_t file_len, PackedHeader* header) {
+    if (file == nullptr || file_len < PACKED_HEADER_SIZE)
+        return 0;
+    header->signature_ok = load_le32(file) == PACKED_SIGNATURE;
+    header->stored_checksum = load_le32(file + PACKED_CHECKSUM_OFFSET);
+    header->original_size = load_le32(file + PACKED_SIZE_OFFSET);
+    header->stream_length = file_len - PACKED_HEADER_SIZE;
+    return 1;
+}
+
+uint32_t packed_contents_checksum(const uint8_t* file, uint32_t file_len) {
+    return checksum32(file + PACKED_CHECKED_FROM, file_len - PACKED_CHECKED_FROM);
 }
 
 PackedCheck check_packed(const uint8_t* file, uint32_t file_len, uint32_t* original_size) {
-    if (file == nullptr || file_len < PACKED_HEADER_SIZE)
+    PackedHeader header;
+    if (!read_packed_header(file, file_len, &header))
         return PACKED_TOO_SHORT;
-    if (load_le32(file) != PACKED_SIGNATURE)
+    if (!header.signature_ok)
         return PACKED_BAD_SIGNATURE;
-    if (checksum32(file + PACKED_SIZE_OFFSET, file_len - PACKED_SIZE_OFFSET) !=
-        load_le32(file + PACKED_CHECKSUM_OFFSET))
+    if (packed_contents_checksum(file, file_len) != header.stored_checksum)
         return PACKED_BAD_CHECKSUM;
-    const uint32_t size = load_le32(file + PACKED_SIZE_OFFSET);
-    if (size == 0)
+    if (header.original_size == 0)
         return PACKED_ZERO_SIZE;
     if (original_size)
-        *original_size = size;
+        *original_size = header.original_size;
     return PACKED_OK;
 }
 
 int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
                    ProgressCallback progress) {
-    if (file == nullptr || file_len < PACKED_HEADER_SIZE)
+    PackedHeader header;
+    if (!read_packed_header(file, file_len, &header))
         return 0;
-    return expand_buffer(dest, load_le32(file + PACKED_SIZE_OFFSET), file + PACKED_HEADER_SIZE,
-                         file_len - PACKED_HEADER_SIZE, progress);
+    return expand_buffer(dest, header.original_size, file + PACKED_HEADER_SIZE,
+                         header.stream_length, progress);
 }

@@ -15,6 +15,24 @@ enum PackedCheck {
     PACKED_ZERO_SIZE,      // original_size is 0
 };
 
+// The header's fields as the file stores them, before any of them is
+// judged (check_packed does that).
+struct PackedHeader {
+    bool signature_ok;         // the first four bytes are 0B 19 12 12
+    uint32_t stored_checksum;  // the checksum field
+    uint32_t original_size;    // the size field
+    uint32_t stream_length;    // the bytes behind the header
+};
+
+// Reads the header of a packed file of `file_len` bytes into *header.
+// Returns 1, or 0 when the file is shorter than the header (nothing is
+// stored then).
+int read_packed_header(const uint8_t* file, uint32_t file_len, PackedHeader* header);
+
+// The checksum that the contents of a packed file of `file_len` bytes (at
+// least the header) give, to compare with its stored one.
+uint32_t packed_contents_checksum(const uint8_t* file, uint32_t file_len);
+
 // Capacity a packed file of `size` original bytes may need: header plus the
 // worst-case stream, capped at the 32-bit range (a stream that still does
 // not fit makes pack_buffer fail). 0 for an empty source.
