@@ -19,10 +19,11 @@ enum FileMode {
 HANDLE open_file(const char* path, DWORD access);
 
 // Reads the whole file at `path` into a new buffer, followed by two zero
-// bytes, and stores the number of bytes read in *size; the caller releases
-// the buffer with free_block. Returns null when the file cannot be opened,
-// when it is too large for a 32-bit size, or when no buffer can be had.
-uint8_t* read_whole_file(const char* path, uint32_t* size);
+// bytes, and stores the number of bytes read in *size_read; the caller
+// releases the buffer with free_block. Returns null when the file cannot be
+// opened, when it is too large for a 32-bit size, or when no buffer can be
+// had.
+uint8_t* read_whole_file(const char* path, uint32_t* size_read);
 
 // Whether there is a file operation to run at all: the source exists and
 // is no folder, and the target path is not empty. Reads only attributes.
