@@ -5,10 +5,14 @@
 // alone, our heap peak per operation, and how our speed holds up on 1, 4,
 // 16 and 64 MB of repeated corpus text. Every figure is the median of
 // several runs on buffers that were allocated and touched beforehand; MB is
-// 10^6 bytes of original data. Unpacking, which takes milliseconds, is
-// timed in rounds of one run per codec, so that a busy moment of the
-// machine slows every codec alike. Figures are printed, never judged.
+// 10^6 bytes of original data. Packing and unpacking are each timed in
+// rounds of one run per codec, so that a busy moment of the machine slows
+// every codec alike. The last table holds our speed over the peers' where
+// the engines have targets, each marked met or not; nothing else is judged.
+// Pin the process to one processor (taskset, or bench/run.sh --cpu N) for
+// figures that compare.
 #include <dirent.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 
 #include "bench/codecs.h"
 #include "bench/heap_counter.h"
+#include "bench/targets.h"
 #include "bench/timing.h"
 #include "common/checksum.h"
 
@@ -130,31 +135,40 @@ struct CodecBuffers {
     std::vector<uint8_t> packed, restored;
 };
 
-// Packs `data` with every codec in turn (the slow ones make interleaving
-// pointless there), then times the unpacking in rounds across the codecs,
-// so that each ratio of speeds compares runs made under the same load.
+// Times the packing of `data` in rounds across the codecs, then the
+// unpacking of what each packed, so that each ratio of speeds compares runs
+// made under the same load.
 std::vector<CodecResult> measure_codecs(const Codec* codecs, int count,
                                         const std::vector<uint8_t>& data, int runs) {
     std::vector<CodecResult> results(count);
     std::vector<CodecBuffers> buffers(count);
-    std::vector<DecompressJob> unpacks(count);
-    std::vector<void*> contexts;
+    std::vector<CompressJob> packs(count);
+    std::vector<void*> pack_contexts;
     for (int c = 0; c < count; c++) {
         CodecBuffers& b = buffers[c];
         b.packed.assign(codecs[c].bound(codecs[c].level, data.size()), 0);
         b.restored.assign(data.size(), 0);
-        CompressJob pack = {&codecs[c], data.data(), data.size(), b.packed.data(),
-                            b.packed.size(), 0};
-        results[c].pack = time_operation(run_compress, &pack, runs, SLOW_RUN_SECONDS);
-        results[c].pack_heap = heap_of(run_compress, &pack);
-        results[c].packed_len = pack.out_len;
-        unpacks[c] = {&codecs[c], b.packed.data(), pack.out_len, b.restored.data(),
-                      data.size(), 0};
-        if (pack.out_len != 0)
+        packs[c] = {&codecs[c], data.data(), data.size(), b.packed.data(), b.packed.size(), 0};
+        pack_contexts.push_back(&packs[c]);
+    }
+    std::vector<Timing> pack_timings(count);
+    time_in_rounds(run_compress, pack_contexts.data(), count, runs, SLOW_RUN_SECONDS,
+                   pack_timings.data());
+
+    std::vector<DecompressJob> unpacks(count);
+    std::vector<void*> contexts;
+    for (int c = 0; c < count; c++) {
+        results[c].pack = pack_timings[c];
+        results[c].pack_heap = heap_of(run_compress, &packs[c]);
+        results[c].packed_len = packs[c].out_len;
+        unpacks[c] = {&codecs[c], buffers[c].packed.data(), packs[c].out_len,
+                      buffers[c].restored.data(), data.size(), 0};
+        if (packs[c].out_len != 0)
             contexts.push_back(&unpacks[c]);
     }
     std::vector<Timing> timings(contexts.size());
-    time_in_rounds(run_decompress, contexts.data(), (int)contexts.size(), runs, timings.data());
+    time_in_rounds(run_decompress, contexts.data(), (int)contexts.size(), runs,
+                   SLOW_RUN_SECONDS, timings.data());
     for (size_t k = 0; k < contexts.size(); k++) {
         DecompressJob* unpack = (DecompressJob*)contexts[k];
         CodecResult& result = results[unpack - unpacks.data()];
@@ -285,6 +299,41 @@ void print_scaling(const std::vector<Sample>& samples) {
                 first_unpack > 0 ? last_unpack / first_unpack : 0);
 }
 
+int codec_index(const Codec* codecs, int count, const char* name) {
+    for (int c = 0; c < count; c++)
+        if (!std::strcmp(codecs[c].name, name))
+            return c;
+    return -1;
+}
+
+TargetFile target_file_of(const Sample& sample, const Codec* codecs, int count,
+                          const std::vector<CodecResult>& results) {
+    auto pack = [&](const char* name) {
+        return results[codec_index(codecs, count, name)].pack.median_seconds;
+    };
+    auto unpack = [&](const char* name) {
+        return results[codec_index(codecs, count, name)].unpack.median_seconds;
+    };
+    return {sample.name,       (double)sample.data.size(), pack("morva"),
+            pack("zlib-9"),    pack("libdeflate-9"),       unpack("morva"),
+            unpack("zlib-6"),  unpack("libdeflate-6")};
+}
+
+// The processors this process may run on (one when it was pinned), since
+// a figure taken on a shared machine means little without it.
+void print_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return;
+    std::printf("processors allowed:");
+    int shown = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && shown < CPU_COUNT(&set); cpu++)
+        if (CPU_ISSET(cpu, &set))
+            std::printf("%s%d", shown++ ? "," : " ", cpu);
+    std::printf("%s\n", CPU_COUNT(&set) == 1 ? " (pinned)" : " (not pinned)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,11 +358,13 @@ int main(int argc, char** argv) {
     int count = 0;
     const Codec* codecs = benchmark_codecs(&count);
     Totals totals;
+    std::vector<TargetFile> target_files;
     totals.packed.assign(count, 0);
     totals.pack_seconds.assign(count, 0);
     totals.unpack_seconds.assign(count, 0);
 
-    std::printf("runs per figure: %d (median; +-%% is (slowest - fastest) / median); "
+    print_cpus();
+    std::printf("runs per figure: %d in interleaved rounds, one run per codec each (median; +-%% is (slowest - fastest) / median); "
                 "MB = 10^6 original bytes\n",
                 runs);
     std::printf("ours/pk and ours/unp: our speed over the peer's (above 1 = we are faster)\n");
@@ -329,6 +380,7 @@ int main(int argc, char** argv) {
             totals.pack_seconds[c] += pack_seconds[c];
             totals.unpack_seconds[c] += unpack_seconds[c];
         }
+        target_files.push_back(target_file_of(sample, codecs, count, results));
         Timing checksum = measure_checksum(sample.data, std::max(runs, 9));
         totals.bytes += bytes;
         totals.checksum_seconds += checksum.median_seconds;
@@ -363,6 +415,7 @@ int main(int argc, char** argv) {
     print_rows(codecs, rows);
     std::printf("  checksum32 %.1f MB/s\n",
                 megabytes_per_second(totals.bytes, totals.checksum_seconds));
+    print_targets(target_files);
     if (scaling)
         print_scaling(samples);
     return 0;

@@ -38,11 +38,16 @@ Timing time_operation(void (*operation)(void*), void* context, int runs,
 }
 
 void time_in_rounds(void (*operation)(void*), void* const* contexts, int count, int runs,
-                    Timing* timings) {
+                    double slow_seconds, Timing* timings) {
     std::vector<std::vector<double>> seconds(count);
+    std::vector<char> slow(count, 0);
     for (int round = 0; round < runs; round++)
-        for (int k = 0; k < count; k++)
+        for (int k = 0; k < count; k++) {
+            if (slow[k] && seconds[k].size() >= 3)
+                continue;
             seconds[k].push_back(seconds_of(operation, contexts[k]));
+            slow[k] |= seconds[k].back() > slow_seconds;
+        }
     for (int k = 0; k < count; k++)
         timings[k] = summary_of(seconds[k]);
 }

@@ -17,9 +17,11 @@ Timing time_operation(void (*operation)(void*), void* context, int runs,
 
 // Times `count` runs of `operation`, one on each context, in `runs`
 // rounds of one run per context, so that all of them meet the machine in
-// the same moods; timings[k] gets context k's median and spread.
+// the same moods; timings[k] gets context k's median and spread. A context
+// whose run took longer than `slow_seconds` sits out the rounds after its
+// third run, as in time_operation.
 void time_in_rounds(void (*operation)(void*), void* const* contexts, int count, int runs,
-                    Timing* timings);
+                    double slow_seconds, Timing* timings);
 
 // Millions of bytes per second for `bytes` processed in `seconds`.
 double megabytes_per_second(double bytes, double seconds);
