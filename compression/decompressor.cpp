@@ -33,6 +33,15 @@
 // written (a distance beyond the bytes produced so far) the copy yields
 // zeros, and distance 0, which reads the very cell it writes, is a copy
 // from one window (131072 bytes) back: zeros until that much is written.
+//
+// A restore of any size can go through a window instead of a whole dest
+// (expand_to_sink): dest is then a buffer of a chunk more than 131072
+// bytes, and whenever the tokens near its end the bytes produced go to a
+// sink and the last 131072 of them move to the front, so every distance
+// still finds its byte. The fast run never sees the difference: once the
+// window has moved, the bytes before `out` number 131072 or more, as in a
+// whole dest that far along; only the careful path's check against `size`
+// and the driver's counts add the output position of dest[0].
 #include "compression/decompressor.h"
 
 #include <cstddef>
@@ -91,7 +100,8 @@ struct Decoder {
     BitStream bs;
     Models models;
     uint8_t* dest;
-    uint8_t* out;  // next byte to write
+    uint8_t* out;   // next byte to write
+    uint32_t base;  // output position of dest[0]: 0 but in a window
 };
 
 // Tops the buffer up to 56 bits or more from at least 8 stream bytes. The
@@ -339,7 +349,11 @@ FastRun pick_fast_run() {
 int careful_token(Decoder* d, uint32_t size) {
     BitStream& bs = d->bs;
     Models& m = d->models;
-    const uint32_t produced = (uint32_t)(d->out - d->dest);
+    // Within a window only the bytes in it can be reached, and once it has
+    // moved they are at least a window's worth: copy_from_window then
+    // finds every byte a distance reaches, as it does in a whole dest.
+    const uint32_t in_dest = (uint32_t)(d->out - d->dest);
+    const uint32_t produced = d->base + in_dest;
     refill_careful(bs);
     const uint32_t entry =
         decode_entry<true>(bs.bitbuf, bs.bitcount, m.lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
@@ -359,7 +373,7 @@ int careful_token(Decoder* d, uint32_t size) {
     count_dist(m, m.dist_counts, m.dist_countdown, dist_symbol(dist_entry));
     if (bs.bitcount < bs.phantom || length > size - produced)
         return 0;
-    copy_from_window(d->out, produced, length, distance);
+    copy_from_window(d->out, in_dest, length, distance);
     d->out += length;
     return 1;
 }
@@ -368,6 +382,26 @@ int careful_token(Decoder* d, uint32_t size) {
 // `percent`.
 uint32_t next_report_at(uint32_t percent, uint32_t size) {
     return (uint32_t)(((uint64_t)(percent + 1) * size + 99) / 100);
+}
+
+// Passes the bytes from `from` up to the decoder's output on to the sink.
+int pass_on(const Decoder* d, const ByteSink* sink, const uint8_t* from) {
+    const uint32_t count = (uint32_t)(d->out - from);
+    return count == 0 || sink == nullptr || sink->write(sink->context, from, count);
+}
+
+// Makes room in a window: what has been produced goes to the sink, and
+// the last WINDOW_SIZE bytes, all that a distance can reach (distance 0
+// reaches that far), move to the front. Returns 0 when the sink refuses.
+int slide_window(Decoder* d, const ByteSink* sink, const uint8_t** passed) {
+    if (!pass_on(d, sink, *passed))
+        return 0;
+    const uint32_t dropped = (uint32_t)(d->out - d->dest) - WINDOW_SIZE;
+    std::memmove(d->dest, d->out - WINDOW_SIZE, WINDOW_SIZE);
+    d->base += dropped;
+    d->out -= dropped;
+    *passed = d->out;
+    return 1;
 }
 
 }  // namespace
@@ -396,6 +430,7 @@ int expand_loop(DecompressorState* state) {
                 state->dist_model.countdown};
     d.dest = state->dest;
     d.out = state->dest + state->decoded;
+    d.base = 0;
     build_decode_table(state->lit_model.nodes, LIT_SYMBOLS, state->lit_table, LIT_TABLE_BITS);
     build_decode_table(state->dist_model.nodes, DIST_SYMBOLS, state->dist_table,
                        DIST_TABLE_BITS);
@@ -406,15 +441,27 @@ int expand_loop(DecompressorState* state) {
     int ok = 1;
     uint32_t decoded = state->decoded;
     const FastRun fast_run = pick_fast_run();
+    // In a window the tokens stop short of its end by as much as one run
+    // of the fast loop writes past its limit; there the window slides.
+    const int windowed = state->dest_size != 0;
+    const uint8_t* const slide_at = state->dest + state->dest_size - FAST_OUT_MARGIN;
+    const uint8_t* passed = d.out;
     while (decoded < size) {
-        const uint8_t* limit = d.dest + (report_at < fast_end ? report_at : fast_end);
+        if (windowed && d.out >= slide_at && !slide_window(&d, state->sink, &passed)) {
+            ok = 0;
+            break;
+        }
+        const uint32_t stop = report_at < fast_end ? report_at : fast_end;
+        const uint8_t* limit = d.out + (stop > decoded ? stop - decoded : 0);
+        if (windowed && limit > slide_at)
+            limit = slide_at;
         if (d.out < limit && d.bs.in_end - d.bs.in_next >= FAST_IN_MARGIN) {
             fast_run(&d, limit);
         } else if (!careful_token(&d, size)) {
             ok = 0;
             break;
         }
-        decoded = (uint32_t)(d.out - d.dest);
+        decoded = d.base + (uint32_t)(d.out - d.dest);
         if (decoded >= report_at) {
             // decoded * 100 needs 39 bits once the output passes 42,949,672 bytes.
             const uint32_t percent = (uint32_t)((uint64_t)decoded * 100u / size);
@@ -427,7 +474,11 @@ int expand_loop(DecompressorState* state) {
     state->dist_model.countdown = d.models.dist_countdown;
     add_counts(state->lit_model.nodes, state->lit_counts, LIT_SYMBOLS);
     add_counts(state->dist_model.nodes, state->dist_counts, DIST_SYMBOLS);
-    state->decoded = (uint32_t)(d.out - d.dest);
+    // The tokens before a failure are passed on too, as a whole dest
+    // would hold them.
+    if (windowed && !pass_on(&d, state->sink, passed))
+        ok = 0;
+    state->decoded = d.base + (uint32_t)(d.out - d.dest);
     state->stream_pos = (uint32_t)(d.bs.in_next - state->stream);
     return ok;
 }
@@ -446,6 +497,28 @@ int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
         return 0;
     DecompressorState state = {};
     state.dest = dest;
+    state.stream = stream;
+    state.stream_len = stream_len;
+    state.size = size;
+    state.progress = progress;
+    if (!decompressor_alloc(&state))
+        return 0;
+    reset_models(&state.lit_model, &state.dist_model);
+    const int ok = expand_loop(&state);
+    decompressor_free(&state);
+    if (ok && progress)
+        progress(100);
+    return ok;
+}
+
+int expand_to_sink(uint8_t* window, uint32_t window_size, uint32_t size, const uint8_t* stream,
+                   uint32_t stream_len, const ByteSink* sink, ProgressCallback progress) {
+    if (window == nullptr || window_size < SINK_WINDOW_MIN || stream == nullptr || size == 0)
+        return 0;
+    DecompressorState state = {};
+    state.dest = window;
+    state.dest_size = window_size;
+    state.sink = sink;
     state.stream = stream;
     state.stream_len = stream_len;
     state.size = size;

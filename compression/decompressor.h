@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/byte_sink.h"
 #include "common/progress.h"
 
 // Expands the stream of `stream_len` bytes into exactly `size` bytes at
@@ -14,6 +15,23 @@
 // more on success.
 int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
                   uint32_t stream_len, ProgressCallback progress);
+
+// The smallest window expand_to_sink takes: the 131072 bytes a distance
+// reaches back (distance 0 reaches that far), and room to decode into.
+constexpr uint32_t SINK_WINDOW_MIN = 131072 + 4096;
+// The window the command line uses: those 128 KiB and a chunk of 1 MiB.
+constexpr uint32_t SINK_WINDOW_SIZE = 131072 + (1u << 20);
+
+// expand_buffer with the output handed to `sink` in chunks instead of kept
+// whole, so that a restore of any size needs `window_size` bytes (at least
+// SINK_WINDOW_MIN) of `window` and the tables. The sink receives, in order,
+// exactly the bytes expand_buffer leaves in dest: all `size` of them on
+// success; after a failure those of the tokens before the failing one. A
+// null sink drops them (a check that keeps nothing). Same result as
+// expand_buffer, and 0 also when the sink refuses bytes or the window is
+// missing or too small.
+int expand_to_sink(uint8_t* window, uint32_t window_size, uint32_t size, const uint8_t* stream,
+                   uint32_t stream_len, const ByteSink* sink, ProgressCallback progress);
 
 #if MORVA_FAULT_INJECTION
 // Test seam, compiled only into fault-injection builds: when `on` is not 0

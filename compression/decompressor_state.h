@@ -4,18 +4,26 @@
 // go back through decompressor_free before the call returns.
 #include <cstdint>
 
+#include "common/byte_sink.h"
 #include "common/progress.h"
 #include "compression/decode_table.h"
 #include "compression/huffman_model.h"
 
 struct DecompressorState {
-    uint8_t* dest;          // at least `size` bytes
+    uint8_t* dest;          // at least `size` bytes, or a window (below)
     const uint8_t* stream;
     uint32_t stream_len;
     uint32_t last_percent;  // percentage last reported
     uint32_t stream_pos;    // next unread stream byte; never past stream_len
     uint32_t size;          // bytes to produce, never 0
-    uint32_t decoded;       // bytes written to dest so far
+    uint32_t decoded;       // bytes produced so far
+
+    // A restore through a window (expand_to_sink) sets dest_size: dest is
+    // then a buffer of that many bytes holding the last bytes produced,
+    // and each byte goes to `sink` (when there is one) before it leaves
+    // the buffer. A whole restore leaves both 0.
+    uint32_t dest_size;
+    const ByteSink* sink;
 
     ProgressCallback progress;
     HuffmanModel lit_model;   // no code tables on this side

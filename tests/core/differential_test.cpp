@@ -10,6 +10,7 @@
 
 #include "compression/compressor.h"
 #include "compression/decompressor.h"
+#include "compression/format_constants.h"
 #include "tests/core/generated_data.h"
 #include "tests/oracle/differential_check.h"
 
@@ -125,6 +126,39 @@ TEST(Differential, ExpandersAgreeOnEveryShortDistanceAndTheEnds) {
             ASSERT_EQ(compare_expanders(shorter, size), "") << "cut by " << cut;
         }
     }
+}
+
+// Restores through a window slide it many times: matches at distance 0
+// (131072 back) and at the farthest distances straddle every slide, and
+// the stream is cut or its size made wrong so that runs fail after a
+// slide, with the bytes passed on up to the failing token.
+TEST(Differential, WindowedRestoresAgreeAcrossSlides) {
+    uint32_t seed = 21;
+    const Bytes text = words(140000, 4);
+    std::vector<OracleToken> tokens;
+    for (uint8_t byte : text)
+        tokens.push_back({0, byte});
+    uint32_t size = (uint32_t)text.size();
+    while (size < 700000) {
+        const uint32_t pick = next_random(&seed) % 8;
+        OracleToken token = {0, next_random(&seed) & 0xFF};
+        if (pick < 3)
+            token = {MIN_MATCH + next_random(&seed) % 512, 0};
+        else if (pick < 5)
+            token = {MIN_MATCH + next_random(&seed) % 512, 65535 - next_random(&seed) % 64};
+        else if (pick < 7)
+            token = {MIN_MATCH + next_random(&seed) % 512, 1 + next_random(&seed) % 40};
+        tokens.push_back(token);
+        size += token.length ? token.length : 1;
+    }
+    const Bytes stream = oracle_encode_tokens(tokens);
+    for (uint32_t s : {size, size - 1, size + 1, 300000u})
+        ASSERT_EQ(compare_expanders(stream, s), "") << "size " << s << " of " << size;
+    for (uint32_t len : {(uint32_t)stream.size() / 2 + 1, (uint32_t)stream.size() - 2})
+        ASSERT_EQ(compare_expanders(Bytes(stream.begin(), stream.begin() + len), size), "")
+            << "cut to " << len;
+    const Bytes source = mixture(600000, 8);
+    ASSERT_EQ(compare_expanders(oracle_stream(source), (uint32_t)source.size()), "");
 }
 
 TEST(Differential, ExpandersAgreeOnDamagedStreams) {

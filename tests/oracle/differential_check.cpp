@@ -75,6 +75,45 @@ std::string compare_compressors(const Bytes& source, uint32_t dest_cap) {
     return compare_runs(fast, oracle);
 }
 
+struct Collected {
+    Bytes bytes;
+    uint32_t writes;
+    uint32_t largest;
+};
+
+int collect(void* context, const uint8_t* data, uint32_t size) {
+    Collected* to = (Collected*)context;
+    to->bytes.insert(to->bytes.end(), data, data + size);
+    to->writes++;
+    to->largest = std::max(to->largest, size);
+    return 1;
+}
+
+// The restore through a window of `window_size` bytes against the oracle's
+// run: the same result and progress, and the sink given exactly the
+// oracle's `written` first bytes, in chunks that fit the window.
+std::string compare_window_run(const uint8_t* stream, uint32_t stream_len, uint32_t size,
+                               uint32_t window_size, const Run& oracle, uint32_t written) {
+    std::unique_ptr<uint8_t[]> window(new uint8_t[window_size]);
+    Collected collected = {{}, 0, 0};
+    const ByteSink sink = {collect, &collected};
+    g_progress.clear();
+    Run run;
+    run.result = expand_to_sink(window.get(), window_size, size, stream, stream_len, &sink,
+                                record);
+    run.progress = g_progress;
+    run.dest = collected.bytes;
+    Run expected = oracle;
+    expected.dest.assign(oracle.dest.begin(), oracle.dest.begin() + written);
+    const std::string diff = compare_runs(run, expected);
+    if (!diff.empty())
+        return "window of " + std::to_string(window_size) + " bytes: " + diff;
+    if (collected.largest > window_size)
+        return "window of " + std::to_string(window_size) + " bytes: a chunk of " +
+               std::to_string(collected.largest);
+    return "";
+}
+
 std::string compare_expanders(const Bytes& stream, uint32_t size) {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size() + 1]);
     if (!stream.empty())
@@ -91,19 +130,29 @@ std::string compare_expanders(const Bytes& stream, uint32_t size) {
     oracle.result =
         oracle::expand_buffer(oracle.dest.data(), size, exact.get(), stream_len, record);
     oracle.progress = g_progress;
-    if (fast.result == 0 && oracle.result == 0) {
-        // After a failure only the bytes of the tokens before the failing
-        // one are promised; the fast decoder may leave scratch behind them,
-        // never at or past `size`. The oracle's prefix is where a second
-        // run into a differently filled destination first differs.
+    // After a failure only the bytes of the tokens before the failing one
+    // are promised; the fast decoder may leave scratch behind them, never
+    // at or past `size`. The oracle's prefix is where a second run into a
+    // differently filled destination first differs.
+    uint32_t written = size;
+    if (oracle.result == 0) {
         Bytes other((size_t)size + GUARD, (uint8_t)~GUARD_BYTE);
         oracle::expand_buffer(other.data(), size, exact.get(), stream_len, nullptr);
-        size_t prefix = 0;
-        while (prefix < size && other[prefix] == oracle.dest[prefix])
-            prefix++;
-        std::copy(fast.dest.begin() + prefix, fast.dest.begin() + size,
-                  oracle.dest.begin() + prefix);
+        written = 0;
+        while (written < size && other[written] == oracle.dest[written])
+            written++;
     }
+    // The windows: the smallest, which slides every few KiB, and one of an
+    // odd size.
+    for (uint32_t window_size : {SINK_WINDOW_MIN, SINK_WINDOW_MIN + 40001}) {
+        const std::string diff =
+            compare_window_run(exact.get(), stream_len, size, window_size, oracle, written);
+        if (!diff.empty())
+            return diff;
+    }
+    if (fast.result == 0 && oracle.result == 0)
+        std::copy(fast.dest.begin() + written, fast.dest.begin() + size,
+                  oracle.dest.begin() + written);
     return compare_runs(fast, oracle);
 }
 

@@ -16,7 +16,9 @@ std::string compare_compressors(const Bytes& source, uint32_t dest_cap = 0);
 // Expands `stream` into `size` bytes with both decompressors; the
 // destinations carry guard bytes behind them and start out alike. When
 // both fail, the bytes below `size` are compared as far as the oracle
-// wrote them; the guard bytes always.
+// wrote them; the guard bytes always. The restore through a window is
+// held to the oracle too: same result and progress, and its sink given
+// exactly the bytes the oracle wrote.
 std::string compare_expanders(const Bytes& stream, uint32_t size);
 
 // The oracle's stream for `source`, empty when it fails.
