@@ -138,6 +138,22 @@ uint32_t compress_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
     return state.dest_len;
 }
 
+uint32_t compress_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
+                          uint32_t buffer_size, const ByteSink* sink, ProgressCallback progress) {
+    CompressorState state;
+    if (sink == nullptr || buffer_size < 4 ||
+        !compressor_open(&state, source, size, buffer, buffer_size, progress))
+        return 0;
+    state.sink = sink;
+    const int ok = compress_loop(&state);
+    compressor_free(&state);
+    if (!ok)
+        return 0;
+    if (progress)
+        progress(100);
+    return state.drained;
+}
+
 uint32_t compress_bound(uint32_t size) {
     const uint64_t bound = 2 * (uint64_t)size + 16;
     const uint64_t cap = 0xFFFFFFFFu - PACKED_HEADER_SIZE;

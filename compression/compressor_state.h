@@ -4,6 +4,7 @@
 // go back through compressor_free before the call returns.
 #include <cstdint>
 
+#include "common/byte_sink.h"
 #include "common/progress.h"
 #include "compression/huffman_model.h"
 
@@ -51,6 +52,12 @@ struct CompressorState {
     // Set by the bit writer when a word did not fit in dest_cap bytes; the
     // word is dropped and the run fails.
     uint32_t dest_full;
+
+    // With a sink, dest is a buffer that the bit writer hands on to it
+    // whenever a word does not fit, and starts again at its front;
+    // `drained` counts the stream bytes handed on so far.
+    const ByteSink* sink;
+    uint32_t drained;
 };
 
 // Obtains the tables of a run, zero-filled; on failure releases what it got.

@@ -24,6 +24,47 @@ uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
     return seal_packed(dest, size, stream_len);
 }
 
+namespace {
+
+int count_and_forward(void* context, const uint8_t* data, uint32_t size) {
+    PackedStream* packed = (PackedStream*)context;
+    // The file's length must stay within 32 bits.
+    if (size > 0xFFFFFFFFu - PACKED_HEADER_SIZE - packed->stream_len)
+        return 0;
+    packed->checksum = checksum32_update(packed->checksum, data, size);
+    packed->stream_len += size;
+    return packed->to->write(packed->to->context, data, size);
+}
+
+}  // namespace
+
+void packed_stream_open(PackedStream* packed, uint32_t size, const ByteSink* to) {
+    uint8_t size_field[4];
+    store_le32(size_field, size);
+    packed->sink = {count_and_forward, packed};
+    packed->to = to;
+    packed->checksum = checksum32(size_field, 4);
+    packed->stream_len = 0;
+}
+
+void packed_stream_header(const PackedStream* packed, uint32_t size,
+                          uint8_t* header) {
+    store_le32(header, PACKED_SIGNATURE);
+    store_le32(header + PACKED_CHECKSUM_OFFSET, packed->checksum);
+    store_le32(header + PACKED_SIZE_OFFSET, size);
+}
+
+uint32_t pack_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
+                      uint32_t buffer_size, const ByteSink* to,
+                      uint8_t* header, ProgressCallback progress) {
+    PackedStream packed;
+    packed_stream_open(&packed, size, to);
+    if (compress_to_sink(source, size, buffer, buffer_size, &packed.sink, progress) == 0)
+        return 0;
+    packed_stream_header(&packed, size, header);
+    return PACKED_HEADER_SIZE + packed.stream_len;
+}
+
 uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len) {
     if (stream_len == 0)
         return 0;
@@ -61,6 +102,16 @@ PackedCheck check_packed(const uint8_t* file, uint32_t file_len, uint32_t* origi
     if (original_size)
         *original_size = header.original_size;
     return PACKED_OK;
+}
+
+int restore_packed_to_sink(const uint8_t* file, uint32_t file_len, uint8_t* window,
+                           uint32_t window_size, const ByteSink* sink,
+                           ProgressCallback progress) {
+    if (file == nullptr || file_len < PACKED_HEADER_SIZE)
+        return 0;
+    return expand_to_sink(window, window_size, load_le32(file + PACKED_SIZE_OFFSET),
+                          file + PACKED_HEADER_SIZE, file_len - PACKED_HEADER_SIZE, sink,
+                          progress);
 }
 
 int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,

@@ -4,6 +4,7 @@
 // line read and write the files.
 #include <cstdint>
 
+#include "common/byte_sink.h"
 #include "common/progress.h"
 
 // Why a packed file is refused; PACKED_OK when it is not.
@@ -49,6 +50,33 @@ uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
 // length, or 0 when stream_len is 0 (a failed run).
 uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len);
 
+// A packed file made as its stream is produced: `sink` receives the
+// stream's bytes (the file from offset 12 on) while the header's checksum
+// is kept up to date; the header comes last, when it is known.
+struct PackedStream {
+    ByteSink sink;       // the one to give the compressor: counts, then forwards
+    const ByteSink* to;  // where the stream's bytes go
+    uint32_t checksum;   // checksum32 of the size field and the stream so far
+    uint32_t stream_len;
+};
+
+// Starts a packed file of `size` original bytes whose stream goes to `to`.
+void packed_stream_open(PackedStream* packed, uint32_t size, const ByteSink* to);
+// Writes the 12 header bytes for the stream the sink has passed on, once
+// it is complete.
+void packed_stream_header(const PackedStream* packed, uint32_t size,
+                          uint8_t* header);
+
+// pack_buffer with the stream handed to `to` as it is produced, through
+// `buffer` (`buffer_size` bytes, 4 or more), and the header, which comes
+// last, stored in the 12 bytes at `header`: together the same bytes as
+// pack_buffer's.
+// Returns the packed file's length, or 0 on failure (empty source, no
+// memory, the sink refused bytes, a file of 4 GiB or more).
+uint32_t pack_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
+                      uint32_t buffer_size, const ByteSink* to,
+                      uint8_t* header, ProgressCallback progress);
+
 // Checks header and checksum of a packed file of `file_len` bytes. On
 // PACKED_OK stores the original size in *original_size (when given).
 PackedCheck check_packed(const uint8_t* file, uint32_t file_len,
@@ -59,3 +87,11 @@ PackedCheck check_packed(const uint8_t* file, uint32_t file_len,
 // damaged.
 int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
                    ProgressCallback progress);
+
+// restore_packed with the original handed to `sink` in chunks as it is
+// produced, through `window` (`window_size` bytes, at least
+// SINK_WINDOW_MIN; see expand_to_sink); a null sink only checks. Returns 1,
+// or 0 when the stream is damaged or the sink refused bytes.
+int restore_packed_to_sink(const uint8_t* file, uint32_t file_len, uint8_t* window,
+                           uint32_t window_size, const ByteSink* sink,
+                           ProgressCallback progress);

@@ -113,9 +113,18 @@ ChunkPlan default_plan(uint32_t threads) {
 
 uint32_t compress_parallel(const uint8_t* source, uint32_t size, uint8_t* dest,
                            uint32_t dest_cap, ProgressCallback progress, const ChunkPlan* plan) {
+    return compress_parallel_to_sink(source, size, dest, dest_cap, nullptr, progress, plan);
+}
+
+uint32_t compress_parallel_to_sink(const uint8_t* source, uint32_t size, uint8_t* dest,
+                                   uint32_t dest_cap, const ByteSink* sink,
+                                   ProgressCallback progress, const ChunkPlan* plan) {
     StepCoder coder;
+    if (sink && dest_cap < 4)
+        return 0;
     if (!step_coder_open(&coder, source, size, dest, dest_cap, progress))
         return 0;
+    coder.state.sink = sink;
     ChunkBoard board;
     board.source = source;
     board.size = size;
@@ -147,6 +156,18 @@ uint32_t compress_parallel(const uint8_t* source, uint32_t size, uint8_t* dest,
     const uint32_t stream_len = ok ? step_coder_finish(&coder) : 0;
     step_coder_close(&coder);
     return stream_len;
+}
+
+uint32_t pack_parallel_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
+                               uint32_t buffer_size, const ByteSink* to, uint8_t* header,
+                               ProgressCallback progress, const ChunkPlan* plan) {
+    PackedStream packed;
+    packed_stream_open(&packed, size, to);
+    if (compress_parallel_to_sink(source, size, buffer, buffer_size, &packed.sink, progress,
+                                  plan) == 0)
+        return 0;
+    packed_stream_header(&packed, size, header);
+    return PACKED_HEADER_SIZE + packed.stream_len;
 }
 
 uint32_t pack_parallel(const uint8_t* source, uint32_t size, uint8_t* dest,

@@ -142,7 +142,7 @@ uint32_t step_coder_finish(StepCoder* coder) {
         return 0;
     if (state->progress)
         state->progress(100);
-    return state->dest_len;
+    return state->drained + state->dest_len;
 }
 
 void step_coder_close(StepCoder* coder) {

@@ -34,8 +34,10 @@ struct StepCoder {
                             // from 65535 before it (NO_POSITION: they are stale)
 };
 
-// Sets up the coder as compress_buffer does. Returns 1, or 0 on a missing
-// argument, an empty source or no memory (nothing held then).
+// Sets up the coder as compress_buffer does (set state.sink after it to
+// code through a buffer into a sink, as compress_to_sink does). Returns 1,
+// or 0 on a missing argument, an empty source or no memory (nothing held
+// then).
 int step_coder_open(StepCoder* coder, const uint8_t* source, uint32_t size, uint8_t* dest,
                     uint32_t dest_cap, ProgressCallback progress);
 // Carries the coded parse through `run`: its steps are taken from where

@@ -27,6 +27,22 @@ Bytes threaded(const Bytes& source, uint32_t cap, const ChunkPlan& plan) {
     return stream;
 }
 
+int append(void* context, const uint8_t* data, uint32_t size) {
+    Bytes* to = (Bytes*)context;
+    to->insert(to->end(), data, data + size);
+    return 1;
+}
+
+// The stream handed to a sink through a buffer of an odd size.
+Bytes threaded_to_sink(const Bytes& source, const ChunkPlan& plan) {
+    Bytes buffer(1001), stream;
+    const ByteSink sink = {append, &stream};
+    const uint32_t n = compress_parallel_to_sink(source.data(), (uint32_t)source.size(),
+                                                 buffer.data(), (uint32_t)buffer.size(), &sink,
+                                                 nullptr, &plan);
+    return n == stream.size() ? stream : Bytes();
+}
+
 // Sizes around the chunk boundaries of a 4 KiB chunk, and past the reach.
 TEST(ParallelPack, EveryPlanGivesTheOneThreadStream) {
     const uint32_t sizes[] = {1, 5, 4095, 4096, 4097, 3 * 4096 + 1, 90000};
@@ -38,9 +54,12 @@ TEST(ParallelPack, EveryPlanGivesTheOneThreadStream) {
                 const ChunkPlan plan = {1 + round++ % 8, 4096, warm_up};
                 const Bytes source = generator.make(size, size ^ 0x5EED);
                 const uint32_t cap = compress_bound(size);
-                ASSERT_EQ(threaded(source, cap, plan), one_thread(source, cap))
+                const Bytes expected = one_thread(source, cap);
+                ASSERT_EQ(threaded(source, cap, plan), expected)
                     << generator.name << " size " << size << " threads " << plan.threads
                     << " warm-up " << warm_up;
+                ASSERT_EQ(threaded_to_sink(source, plan), expected)
+                    << "through a sink: " << generator.name << " size " << size;
             }
 }
 
@@ -52,6 +71,7 @@ TEST(ParallelPack, ParsesThatNeverMeetGiveTheOneThreadStream) {
     for (uint32_t threads = 1; threads <= 8; threads++) {
         const ChunkPlan plan = {threads, 30000, threads * 97};
         ASSERT_EQ(threaded(source, cap, plan), one_thread(source, cap)) << "threads " << threads;
+        ASSERT_EQ(threaded_to_sink(source, plan), one_thread(source, cap)) << "threads " << threads;
     }
 }
 
@@ -74,6 +94,21 @@ TEST(ParallelPack, PackedFileMatchesPackBuffer) {
                               &plan));
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(many, one);
+
+    // Through a sink, on one thread and on three: the header comes last.
+    for (int parallel = 0; parallel < 2; parallel++) {
+        Bytes buffer(4096), stream, header(12);
+        const ByteSink sink = {append, &stream};
+        const uint32_t n =
+            parallel ? pack_parallel_to_sink(source.data(), (uint32_t)source.size(),
+                                             buffer.data(), 4096, &sink, header.data(),
+                                             nullptr, &plan)
+                     : pack_to_sink(source.data(), (uint32_t)source.size(), buffer.data(), 4096,
+                                    &sink, header.data(), nullptr);
+        header.insert(header.end(), stream.begin(), stream.end());
+        EXPECT_EQ(n, one.size()) << "parallel " << parallel;
+        EXPECT_EQ(header, one) << "parallel " << parallel;
+    }
 }
 
 #if MORVA_FAULT_INJECTION

@@ -50,6 +50,47 @@ std::string compare_runs(const Run& fast, const Run& oracle) {
     return "";
 }
 
+// What a sink of the tests was given.
+struct Collected {
+    Bytes bytes;
+    uint32_t writes;
+    uint32_t largest;
+};
+
+int collect(void* context, const uint8_t* data, uint32_t size) {
+    Collected* to = (Collected*)context;
+    to->bytes.insert(to->bytes.end(), data, data + size);
+    to->writes++;
+    to->largest = std::max(to->largest, size);
+    return 1;
+}
+
+// The compressor through a sink, with a buffer of `buffer_size` bytes,
+// against the oracle's run where it had room: the same result, stream
+// and progress, in chunks that fit the buffer.
+std::string compare_sink_run(const uint8_t* source, uint32_t size, uint32_t buffer_size,
+                             const Run& oracle) {
+    Bytes buffer(buffer_size + GUARD, GUARD_BYTE);
+    Collected collected = {{}, 0, 0};
+    const ByteSink sink = {collect, &collected};
+    g_progress.clear();
+    Run run;
+    run.result = compress_to_sink(source, size, buffer.data(), buffer_size, &sink, record);
+    run.progress = g_progress;
+    run.dest = collected.bytes;
+    Run expected = oracle;
+    expected.dest.assign(oracle.dest.begin(), oracle.dest.begin() + oracle.result);
+    std::string diff = compare_runs(run, expected);
+    if (diff.empty() && collected.largest > buffer_size)
+        diff = "a chunk of " + std::to_string(collected.largest) + " bytes";
+    if (diff.empty() && buffer[buffer_size] != GUARD_BYTE)
+        diff = "written past the buffer";
+    return diff.empty() ? "" : "sink with a buffer of " + std::to_string(buffer_size) + ": " + diff;
+}
+
+std::string compare_window_run(const uint8_t* stream, uint32_t stream_len, uint32_t size,
+                               uint32_t window_size, const Run& oracle, uint32_t written);
+
 }  // namespace
 
 std::string compare_compressors(const Bytes& source, uint32_t dest_cap) {
@@ -72,22 +113,18 @@ std::string compare_compressors(const Bytes& source, uint32_t dest_cap) {
     oracle.result =
         oracle::compress_buffer(exact.get(), size, oracle.dest.data(), dest_cap, record);
     oracle.progress = g_progress;
+    if (oracle.result != 0) {
+        // A buffer of the least size, an odd one and one larger than the stream.
+        for (uint32_t buffer_size : {4u, 1001u, oracle.result + 8}) {
+            const std::string diff = compare_sink_run(exact.get(), size, buffer_size, oracle);
+            if (!diff.empty())
+                return diff;
+        }
+    }
     return compare_runs(fast, oracle);
 }
 
-struct Collected {
-    Bytes bytes;
-    uint32_t writes;
-    uint32_t largest;
-};
-
-int collect(void* context, const uint8_t* data, uint32_t size) {
-    Collected* to = (Collected*)context;
-    to->bytes.insert(to->bytes.end(), data, data + size);
-    to->writes++;
-    to->largest = std::max(to->largest, size);
-    return 1;
-}
+namespace {
 
 // The restore through a window of `window_size` bytes against the oracle's
 // run: the same result and progress, and the sink given exactly the
@@ -113,6 +150,8 @@ std::string compare_window_run(const uint8_t* stream, uint32_t stream_len, uint3
                std::to_string(collected.largest);
     return "";
 }
+
+}  // namespace
 
 std::string compare_expanders(const Bytes& stream, uint32_t size) {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[stream.size() + 1]);
