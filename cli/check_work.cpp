@@ -1,12 +1,13 @@
 // verify and info for one input: the packed file is read, checked and
-// restored in memory; nothing is written.
+// restored in memory, a window's worth at a time; nothing is written.
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/causes.h"
 #include "cli/file_work.h"
 #include "cli/input_file.h"
 #include "cli/progress_bar.h"
-#include "common/memory.h"
+#include "compression/decompressor.h"
 
 namespace {
 
@@ -16,11 +17,14 @@ std::string verdict_of(const InputData* input) {
     PackedCheck check = check_packed(input->bytes, input->size, &original_size);
     if (check != PACKED_OK)
         return packed_check_cause(check);
-    uint8_t* restored = (uint8_t*)alloc_zeroed(original_size);
-    if (!restored)
+    // Restored through a window and dropped as it goes: the memory is the
+    // same whatever the original's size.
+    uint8_t* window = (uint8_t*)std::malloc(SINK_WINDOW_SIZE);
+    if (!window)
         return CAUSE_NO_MEMORY;
-    int ok = restore_packed(input->bytes, input->size, restored, report_engine_progress);
-    free_block(restored);
+    const int ok = restore_packed_to_sink(input->bytes, input->size, window, SINK_WINDOW_SIZE,
+                                          nullptr, report_engine_progress);
+    std::free(window);
     return ok ? "" : CAUSE_DAMAGED;
 }
 

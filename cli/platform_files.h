@@ -42,6 +42,18 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
 // Closes and removes a temporary file that is not wanted any more.
 void discard_temp(TempFile* temp);
 
+// Writes all bytes again at `offset` of what has been written to a
+// temporary file (a header known only at the end); later writes still go
+// on at its end. 0 and *cause on any failure.
+int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t size,
+                  std::string* cause);
+
+// Opens an existing file that is not a regular one (a device, a pipe) for
+// writing as it is, never created, truncated or renamed; its path stays
+// empty. write_temp writes to it, close_in_place closes it.
+int open_in_place(const char* path, TempFile* file, std::string* cause);
+int close_in_place(TempFile* file, std::string* cause);
+
 // Writes all bytes to an existing file that is not a regular one (a device,
 // a pipe), opened as it is: never created, truncated or renamed.
 int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause);

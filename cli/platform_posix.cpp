@@ -138,6 +138,44 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
     return 1;
 }
 
+int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t size,
+                  std::string* cause) {
+    while (size > 0) {
+        ssize_t written = pwrite((int)temp->handle, data, size, (off_t)offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            *cause = errno_text(written < 0 ? errno : EIO);
+            return 0;
+        }
+        data += written;
+        size -= (uint32_t)written;
+        offset += (uint64_t)written;
+    }
+    return 1;
+}
+
+int open_in_place(const char* path, TempFile* file, std::string* cause) {
+    int fd = open(path, O_WRONLY);
+    if (fd < 0) {
+        *cause = errno_text(errno);
+        return 0;
+    }
+    file->path.clear();
+    file->handle = fd;
+    return 1;
+}
+
+int close_in_place(TempFile* file, std::string* cause) {
+    const int fd = (int)file->handle;
+    file->handle = -1;
+    if (fd >= 0 && close(fd) != 0) {
+        *cause = errno_text(errno);
+        return 0;
+    }
+    return 1;
+}
+
 int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause) {
     int fd = open(path, O_WRONLY);
     if (fd < 0) {

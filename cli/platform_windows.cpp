@@ -150,6 +150,45 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
     return 1;
 }
 
+int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t size,
+                  std::string* cause) {
+    LARGE_INTEGER at;
+    at.QuadPart = (LONGLONG)offset;
+    const LARGE_INTEGER none = {};
+    if (!SetFilePointerEx(handle_of(temp), at, nullptr, FILE_BEGIN)) {
+        *cause = error_text(GetLastError());
+        return 0;
+    }
+    int ok = write_all(handle_of(temp), data, size, cause);
+    if (!SetFilePointerEx(handle_of(temp), none, nullptr, FILE_END) && ok) {
+        *cause = error_text(GetLastError());
+        ok = 0;
+    }
+    return ok;
+}
+
+int open_in_place(const char* path, TempFile* file, std::string* cause) {
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        *cause = error_text(GetLastError());
+        return 0;
+    }
+    file->path.clear();
+    file->handle = (intptr_t)handle;
+    return 1;
+}
+
+int close_in_place(TempFile* file, std::string* cause) {
+    const HANDLE handle = handle_of(file);
+    file->handle = -1;
+    if (handle != (HANDLE)-1 && !CloseHandle(handle)) {
+        *cause = error_text(GetLastError());
+        return 0;
+    }
+    return 1;
+}
+
 int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);

@@ -155,17 +155,40 @@ class InjectedFaults(cli_support.FolderCase):
         self.assertEqual(os.listdir(self.path("outputs")), [])
 
     def test_memory_that_cannot_be_had_is_reported(self):
-        # A 64 MiB input is read, but its packed output needs twice that;
-        # a packed file may claim an original size of 1 GiB.
+        # The input is held whole: one larger than the memory cannot be read.
+        self.put("big.bin", bytes(range(256)) * (1 << 18))
+        result = self.run_pack(None, "pack", "big.bin", "-o", "out", "-f", memory_mb=40)
+        self.expect_failure(result, "morva-pack: big.bin: not enough memory")
+        self.assertEqual(self.get("out"), OLD_OUTPUT)
+
+    def test_memory_stays_near_the_input_whatever_the_output(self):
+        # Packing holds the 64 MiB input and a small buffer, not room for
+        # twice the input; restoring and checking hold a window, not the
+        # original, so a file that claims 1 GiB costs nothing before its
+        # stream turns out short.
         self.put("big.bin", bytes(range(256)) * (1 << 18))
         self.put("claim.pk", packed_claiming(1 << 30))
         memory_mb = 100 if SANITIZED else 200
-        for args, name in ((["pack", "big.bin", "-o", "out", "-f"], "big.bin"),
-                           (["unpack", "claim.pk", "-o", "out", "-f"], "claim.pk")):
-            with self.subTest(args[0]):
+        outputs = []
+        for args in (["pack", "big.bin", "-o", "big.pk", "-f"],
+                     ["pack", "big.bin", "-c"],
+                     ["verify", "big.pk", "big.pk", "big.pk", "big.pk", "-j", "4"],
+                     ["unpack", "big.pk", "-o", "back", "-f"]):
+            with self.subTest(" ".join(args)):
                 result = self.run_pack(None, *args, memory_mb=memory_mb)
-                self.expect_failure(result, "morva-pack: %s: not enough memory" % name)
-                self.assertEqual(self.get("out"), OLD_OUTPUT)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                outputs.append(result.stdout)
+        self.assertEqual(outputs[1], self.get("big.pk"))
+        self.assertEqual(self.get("back"), self.get("big.bin"))
+        for args in (["verify", "claim.pk"], ["info", "claim.pk"],
+                     ["unpack", "claim.pk", "-o", "out", "-f"]):
+            with self.subTest(" ".join(args)):
+                result = self.run_pack(None, *args, memory_mb=memory_mb)
+                err = (result.stdout + result.stderr).decode()
+                self.assertEqual(result.returncode, EXIT_FAILED, err)
+                self.assertIn("damaged stream", err)
+        self.assertEqual(self.get("out"), OLD_OUTPUT)
+        self.assertEqual(self.leftovers(), [])
 
     def test_a_full_device_is_reported(self):
         for args in (["pack", "text.txt", "-o", "/dev/full"],
