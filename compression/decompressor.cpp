@@ -437,7 +437,10 @@ int expand_loop(DecompressorState* state) {
 
     const uint32_t size = state->size;
     const uint32_t fast_end = size > FAST_OUT_MARGIN ? size - FAST_OUT_MARGIN : 0;
-    uint32_t report_at = state->progress ? next_report_at(state->last_percent, size) : size + 1u;
+    // 64 bits: without a callback the threshold lies past every output count,
+    // also past a size of 0xFFFFFFFF, where size + 1 would wrap to 0.
+    uint64_t report_at = state->progress ? next_report_at(state->last_percent, size)
+                                         : (uint64_t)size + 1u;
     int ok = 1;
     uint32_t decoded = state->decoded;
     const FastRun fast_run = pick_fast_run();
@@ -451,7 +454,7 @@ int expand_loop(DecompressorState* state) {
             ok = 0;
             break;
         }
-        const uint32_t stop = report_at < fast_end ? report_at : fast_end;
+        const uint32_t stop = report_at < fast_end ? (uint32_t)report_at : fast_end;
         const uint8_t* limit = d.out + (stop > decoded ? stop - decoded : 0);
         if (windowed && limit > slide_at)
             limit = slide_at;

@@ -6,6 +6,10 @@
 #include "compression/decompressor.h"
 #include "engine_test_support.h"
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 const Bytes kAbcMatch = {0x21, 0x22, 0x23, 0xC3, 0x18, 0x00};  // a b c, match 6 at 3
@@ -116,5 +120,27 @@ TEST(ExpandBuffer, FailuresMakeNoReports) {
     EXPECT_EQ(expand_buffer(dest, 8, kAbcMatch.data(), 6, record_progress), 0);
     EXPECT_EQ(g_reports, std::vector<int>({12, 25, 37}));
 }
+
+#ifndef _WIN32
+// The largest size, where one past it wraps to 0: a run without a callback
+// must not take that 0 for a report due at once. The 4 GiB destination is
+// only reserved; the one literal of the stream touches a single page.
+TEST(ExpandBuffer, LargestSizeWithOrWithoutCallback) {
+    const size_t size = 0xFFFFFFFFu;
+    void* reserved = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(reserved, MAP_FAILED);
+    uint8_t* dest = (uint8_t*)reserved;
+    const Bytes one_literal = {0x01, 0x00};
+    for (ProgressCallback progress : {(ProgressCallback) nullptr, record_progress}) {
+        g_reports.clear();
+        dest[0] = 0;
+        EXPECT_EQ(expand_buffer(dest, 0xFFFFFFFFu, one_literal.data(), 2, progress), 0);
+        EXPECT_EQ(dest[0], 0x41);
+        EXPECT_TRUE(g_reports.empty());
+    }
+    munmap(reserved, size);
+}
+#endif
 
 }  // namespace
