@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "cli/code_page.h"
 #include "cli/platform_files.h"
+#include "common/file_replacement.h"
 
 namespace {
 
@@ -45,18 +45,11 @@ int is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 HANDLE handle_of(const TempFile* temp) { return (HANDLE)temp->handle; }
 
-int write_all(HANDLE file, const uint8_t* data, uint32_t size, std::string* cause) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(file, data, size, &written, nullptr) || written == 0) {
-            DWORD err = GetLastError();
-            *cause = error_text(err ? err : ERROR_WRITE_FAULT);
-            return 0;
-        }
-        data += written;
-        size -= written;
-    }
-    return 1;
+Replacement replacement_of(const TempFile* temp) {
+    Replacement replacement;
+    replacement.temporary = temp->path;
+    replacement.file = temp->handle == -1 ? INVALID_HANDLE_VALUE : (HANDLE)temp->handle;
+    return replacement;
 }
 
 }  // namespace
@@ -64,90 +57,63 @@ int write_all(HANDLE file, const uint8_t* data, uint32_t size, std::string* caus
 void platform_start() {}
 
 PathKind path_kind(const char* path, uint64_t* size, std::string* cause) {
-    *size = 0;
-    // Opened rather than asked for attributes, so that devices such as NUL
-    // and named pipes show as what they are.
-    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD err = GetLastError();
-        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
-            return PATH_MISSING;
-        DWORD attributes = GetFileAttributesA(path);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return PATH_FOLDER;
+    DWORD err = 0;
+    switch (file_kind(path, size, &err)) {
+    case FILE_KIND_MISSING:
+        return PATH_MISSING;
+    case FILE_KIND_REGULAR:
+        return PATH_REGULAR;
+    case FILE_KIND_FOLDER:
+        return PATH_FOLDER;
+    case FILE_KIND_DEVICE:
+        return PATH_DEVICE;
+    default:
         *cause = error_text(err);
         return PATH_UNKNOWN;
     }
-    PathKind kind = PATH_DEVICE;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            kind = PATH_FOLDER;
-        } else {
-            kind = PATH_REGULAR;
-            *size = ((uint64_t)info.nFileSizeHigh << 32) | info.nFileSizeLow;
-        }
-    }
-    CloseHandle(file);
-    return kind;
 }
 
+// The temporary file and its move are the window's too (file_replacement).
 int create_temp_beside(const char* target, TempFile* temp, std::string* cause) {
-    static std::atomic<unsigned> counter(0);
-    DWORD err = ERROR_FILE_EXISTS;
-    for (int attempt = 0; attempt < 100 && err == ERROR_FILE_EXISTS; attempt++) {
-        char suffix[40];
-        snprintf(suffix, sizeof suffix, ".tmp-%lx-%u", (unsigned long)GetCurrentProcessId(),
-                 counter++);
-        std::string name = std::string(target) + suffix;
-        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            temp->path = name;
-            temp->handle = (intptr_t)file;
-            return 1;
-        }
-        err = GetLastError();
+    Replacement replacement;
+    DWORD err = 0;
+    if (!begin_replacement(target, &replacement, &err)) {
+        *cause = error_text(err);
+        return 0;
     }
-    *cause = error_text(err);
-    return 0;
+    temp->path = replacement.temporary;
+    temp->handle = (intptr_t)replacement.file;
+    return 1;
 }
 
 int write_temp(TempFile* temp, const uint8_t* data, uint32_t size, std::string* cause) {
-    return write_all(handle_of(temp), data, size, cause);
+    Replacement replacement = replacement_of(temp);
+    DWORD err = 0;
+    if (!write_replacement(&replacement, data, size, &err)) {
+        *cause = error_text(err);
+        return 0;
+    }
+    return 1;
 }
 
 void discard_temp(TempFile* temp) {
-    if (temp->handle != -1)
-        CloseHandle(handle_of(temp));
+    Replacement replacement = replacement_of(temp);
+    abandon_replacement(&replacement);
     temp->handle = -1;
-    if (!temp->path.empty())
-        DeleteFileA(temp->path.c_str());
     temp->path.clear();
 }
 
 int move_temp_into_place(TempFile* temp, const char* target, int replace, int* exists,
                          std::string* cause) {
-    *exists = 0;
+    Replacement replacement = replacement_of(temp);
     DWORD err = 0;
-    if (!FlushFileBuffers(handle_of(temp)))
-        err = GetLastError();
-    if (!CloseHandle(handle_of(temp)) && !err)
-        err = GetLastError();
+    int moved = finish_replacement(&replacement, target, replace, &err);
     temp->handle = -1;
-    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!err && !MoveFileExA(temp->path.c_str(), target, flags))
-        err = GetLastError();
-    if (err) {
-        *exists = !replace && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS);
-        *cause = error_text(err);
-        discard_temp(temp);
-        return 0;
-    }
     temp->path.clear();
-    return 1;
+    *exists = !moved && !replace && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS);
+    if (!moved)
+        *cause = error_text(err);
+    return moved;
 }
 
 int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t size,
@@ -159,7 +125,7 @@ int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t
         *cause = error_text(GetLastError());
         return 0;
     }
-    int ok = write_all(handle_of(temp), data, size, cause);
+    int ok = write_temp(temp, data, size, cause);
     if (!SetFilePointerEx(handle_of(temp), none, nullptr, FILE_END) && ok) {
         *cause = error_text(GetLastError());
         ok = 0;
@@ -190,15 +156,12 @@ int close_in_place(TempFile* file, std::string* cause) {
 }
 
 int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *cause = error_text(GetLastError());
+    DWORD err = 0;
+    if (!write_device_in_place(path, data, size, &err)) {
+        *cause = error_text(err);
         return 0;
     }
-    int ok = write_all(file, data, size, cause);
-    CloseHandle(file);
-    return ok;
+    return 1;
 }
 
 int make_folder(const char* path, std::string* cause) {

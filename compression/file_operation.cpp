@@ -4,59 +4,26 @@
 // packed or restored in memory through the same functions the command line
 // uses, so both write the same bytes. The result goes to a temporary file
 // in the target's folder, which replaces the target in one move only once
-// every byte has been written: a failed write costs the temporary file,
-// never the target, even when source and target are the same file.
+// every byte has been written and flushed: a failed write costs the
+// temporary file, never the target, even when source and target are the
+// same file.
 #include "compression/file_operation.h"
 
+#include "common/file_replacement.h"
 #include "common/memory.h"
 #include "compression/packed_file.h"
 
 namespace {
 
-// Slack behind the data in the buffers of one operation.
+// Slack behind the data of the source buffer. The restored buffer has
+// none: the decoder never writes at or past the size it is given.
 const uint32_t SOURCE_SLACK = 16;
-const uint32_t RESTORED_SLACK = 80;
-const char TEMPORARY_PREFIX[] = "mrv";
 
-int write_whole_file(const char* path, const uint8_t* data, uint32_t length) {
-    HANDLE file = open_file(path, GENERIC_WRITE);
-    if (!file)
-        return 0;
-    DWORD written = 0;
-    BOOL wrote = WriteFile(file, data, length, &written, nullptr);
-    BOOL closed = CloseHandle(file);
-    return wrote && closed && written == length;
-}
-
-// Windows refuses to create, truncate or replace a read-only file. Asked
-// here, so that a read-only target is refused just the same where the
-// platform itself would let the move through (Wine run as root).
-bool is_read_only(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-}
-
-// Makes `data` the content of `target`. The temporary file is made by
-// GetTempFileNameA in the target's own folder, so that the move is a
-// rename within one volume.
+// Makes `data` the content of `target` (file_replacement: a temporary file
+// beside it, flushed and moved over it; a device written in place).
 int write_replacing(const char* target, const uint8_t* data, uint32_t length) {
-    if (is_read_only(target))
-        return 0;
-    char folder[MAX_PATH];
-    char* name_part = nullptr;
-    DWORD full_length = GetFullPathNameA(target, MAX_PATH, folder, &name_part);
-    if (full_length == 0 || full_length >= MAX_PATH || name_part == nullptr)
-        return 0;
-    *name_part = '\0';
-
-    char temporary[MAX_PATH];
-    if (!GetTempFileNameA(folder, TEMPORARY_PREFIX, 0, temporary))
-        return 0;
-    if (write_whole_file(temporary, data, length) &&
-        MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 1;
-    DeleteFileA(temporary);
-    return 0;
+    DWORD error = 0;
+    return replace_file_contents(target, data, length, &error);
 }
 
 uint32_t pack_into(const char* target, const uint8_t* data, uint32_t size,
@@ -82,9 +49,7 @@ uint32_t restore_into(const char* target, const uint8_t* file, uint32_t file_len
     uint32_t original_size = 0;
     if (check_packed(file, file_length, &original_size) != PACKED_OK)
         return 0;
-    if (original_size > UINT32_MAX - RESTORED_SLACK)
-        return 0;
-    uint8_t* restored = (uint8_t*)alloc_zeroed(original_size + RESTORED_SLACK);
+    uint8_t* restored = (uint8_t*)alloc_zeroed(original_size);
     if (!restored)
         return 0;
     uint32_t result = restore_packed(file, file_length, restored, progress) &&

@@ -73,8 +73,9 @@ protected:
 
 // Another program holding a file open without sharing it: the pre-check
 // (attributes only) passes, then the source cannot be read, or the target
-// cannot be replaced. A source deleted after the pre-check ends in the same
-// failed open.
+// cannot be replaced, even when the holder lets others write it (a plain
+// write would go through then, truncating the file under the holder). A
+// source deleted after the pre-check ends in the same failed open.
 TEST_F(FileFaults, FilesHeldByAnotherProgramFail) {
     struct Case {
         const char* what;
@@ -87,6 +88,9 @@ TEST_F(FileFaults, FilesHeldByAnotherProgramFail) {
         {"packed source held", "script.pak", 0, expand_button, "script.pak"},
         {"target held, packing", "target.bin", FILE_SHARE_READ, compress_button, "script.txt"},
         {"target held, restoring", "target.bin", FILE_SHARE_READ, expand_button, "script.pak"},
+        // Letting others write is not enough: the move needs delete access.
+        {"target held open for writing by others", "target.bin",
+         FILE_SHARE_READ | FILE_SHARE_WRITE, compress_button, "script.txt"},
     };
     const std::vector<std::string> before = folder_entries();
     for (const Case& c : cases) {
