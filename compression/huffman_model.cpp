@@ -17,14 +17,16 @@
 // the leaf, whose index is always the lower. A build costs a sort of n
 // leaves plus O(n), instead of a scan of up to 2n nodes for each join.
 //
-// What keeps it cheap: the sort is a radix sort of keys weight x 512 +
-// index with both digit counts taken in one pass; each pick between the
-// queue fronts is a comparison feeding conditional moves, since which
-// queue wins is as good as random; and every join also records its
-// subtree's height, so the root's height is the longest code and the
-// length limit needs no pass of its own. Codes come from one pass down
-// the tree in which a node's code carries a leading 1 above its branch
-// bits, so that it holds its own length too.
+// What keeps it cheap: leaves and subtrees are keys weight x 1024 + index,
+// so a pick between the queue fronts is one comparison feeding
+// conditional moves (which queue wins is as good as random). The leaf keys
+// are sorted by counting the light weights, in four runs of leaves with
+// their own counters, and sorting the few heavy ones among themselves;
+// the pass that makes the keys also sums the weights. Every join records
+// its subtree's height, so the root's height is the longest code and the
+// length limit needs no pass of its own; below a total of F(19) no code
+// can be too long at all. Codes come from one pass down the tree in which
+// a node's code carries a leading 1 above its branch bits.
 //
 // The schedule: rebuilds after B, 2B, ..., 48B symbols (the 47th ends the
 // early phase, the 48th is the first to halve the weights), then every
@@ -73,46 +75,81 @@ void insertion_sort(uint32_t* keys, uint32_t count) {
     }
 }
 
-// Sorts the keys of leaves 0..n-1, whose weights are below 2^16, into
-// `sorted`. Most leaves are light (symbols seldom or never seen), so one
-// counting pass over the weights below LIGHT_BUCKETS puts them in order,
-// and the few heavier leaves, gathered in index order in the last bucket,
-// are then sorted among themselves. The 32 distance leaves go by
-// insertion alone.
+// Sorts the 288 literal/length leaves' keys into `sorted`. Most leaves are
+// light (symbols seldom or never seen), so one counting pass over the
+// weights below LIGHT_BUCKETS puts them in order, and the few heavier
+// leaves, gathered in index order in the last bucket, are then sorted among
+// themselves. The leaves are counted and placed in STRIPES runs of
+// consecutive indices, each with its own counters, so that the many leaves
+// of one weight do not wait on one counter's last increment; run t's
+// leaves of a weight go before run t + 1's, which keeps the index order.
+// Returns 0, having sorted nothing, when the weights are too large for
+// 32-bit keys.
 constexpr uint32_t LIGHT_BUCKETS = 64;
 constexpr uint32_t FEW_HEAVY = 32;
+constexpr uint32_t STRIPES = 4;
+constexpr uint32_t STRIPE_LEAVES = LIT_SYMBOLS / STRIPES;
 
-void sort_small_keys(const HuffmanNode* nodes, uint32_t n, uint32_t* sorted) {
-    if (n <= DIST_SYMBOLS) {
-        for (uint32_t s = 0; s < n; s++)
-            sorted[s] = nodes[s].weight << KEY_SHIFT | s;
-        insertion_sort(sorted, n);
-        return;
-    }
+int sort_literal_keys(const HuffmanNode* nodes, uint32_t* sorted) {
     uint32_t keys[LIT_SYMBOLS];
-    uint32_t first[LIGHT_BUCKETS + 1] = {};
-    for (uint32_t s = 0; s < n; s++) {
-        const uint32_t w = nodes[s].weight;
-        keys[s] = w << KEY_SHIFT | s;
-        first[w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++;
+    uint32_t first[STRIPES][LIGHT_BUCKETS + 1] = {};
+    uint32_t heaviest = 0, total = 0;
+    for (uint32_t i = 0; i < STRIPE_LEAVES; i++) {
+        for (uint32_t t = 0; t < STRIPES; t++) {
+            const uint32_t s = t * STRIPE_LEAVES + i;
+            const uint32_t w = nodes[s].weight;
+            heaviest |= w;
+            total += w;
+            keys[s] = w << KEY_SHIFT | s;
+            first[t][w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++;
+        }
     }
+    if (heaviest >= SMALL_TOTAL || total >= SMALL_TOTAL)
+        return 0;
     for (uint32_t b = 0, sum = 0; b <= LIGHT_BUCKETS; b++) {
-        const uint32_t c = first[b];
-        first[b] = sum;
-        sum += c;
+        for (uint32_t t = 0; t < STRIPES; t++) {
+            const uint32_t c = first[t][b];
+            first[t][b] = sum;
+            sum += c;
+        }
     }
-    const uint32_t heavy_start = first[LIGHT_BUCKETS];
-    for (uint32_t s = 0; s < n; s++) {
-        const uint32_t w = keys[s] >> KEY_SHIFT;
-        sorted[first[w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++] = keys[s];
+    const uint32_t heavy_start = first[0][LIGHT_BUCKETS];
+    for (uint32_t i = 0; i < STRIPE_LEAVES; i++) {
+        for (uint32_t t = 0; t < STRIPES; t++) {
+            const uint32_t key = keys[t * STRIPE_LEAVES + i];
+            const uint32_t w = key >> KEY_SHIFT;
+            sorted[first[t][w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++] = key;
+        }
     }
-    const uint32_t heavy = n - heavy_start;
+    const uint32_t heavy = LIT_SYMBOLS - heavy_start;
     if (heavy <= FEW_HEAVY)
         insertion_sort(sorted + heavy_start, heavy);
     else
-        std::sort(sorted + heavy_start, sorted + n);
+        std::sort(sorted + heavy_start, sorted + LIT_SYMBOLS);
+    return 1;
 }
 
+// Sorts the keys of leaves 0..n-1 of any other model size, 32-bit keys
+// when the weights allow them (returns 1), else 0 and nothing sorted.
+int sort_other_keys(const HuffmanNode* nodes, uint32_t n, uint32_t* sorted) {
+    uint32_t heaviest = 0, total = 0;
+    for (uint32_t s = 0; s < n; s++) {
+        const uint32_t w = nodes[s].weight;
+        heaviest |= w;
+        total += w;
+        sorted[s] = w << KEY_SHIFT | s;
+    }
+    if (heaviest >= SMALL_TOTAL || total >= SMALL_TOTAL)
+        return 0;
+    if (n <= DIST_SYMBOLS)
+        insertion_sort(sorted, n);
+    else
+        std::sort(sorted, sorted + n);
+    return 1;
+}
+
+// Sorts the keys of leaves 0..n-1 from scratch, for the 64-bit keys of
+// large totals, which only a direct call can give.
 void sort_large_keys(const HuffmanNode* nodes, uint32_t n, uint64_t* sorted) {
     for (uint32_t s = 0; s < n; s++)
         sorted[s] = (uint64_t)nodes[s].weight << KEY_SHIFT | s;
@@ -120,13 +157,16 @@ void sort_large_keys(const HuffmanNode* nodes, uint32_t n, uint64_t* sorted) {
 }
 
 // Makes inner nodes n..2n-2 from the sorted leaf keys, closed at [n] by a
-// key heavier than any subtree. The inner queue's slot for a node not yet
-// made holds the same closing key.
+// key heavier than any subtree, and returns the tree's height, the longest
+// code. The inner queue's slot for a node not yet made holds the same
+// closing key.
 template <class Key>
-void join_subtrees(HuffmanNode* nodes, uint32_t n, const Key* leaf_key) {
+uint32_t join_subtrees(HuffmanNode* nodes, uint32_t n, const Key* leaf_key) {
     Key inner_key[LIT_SYMBOLS];  // of inner node n + k at k
+    uint8_t height[LIT_NODES];   // of every node made, leaves 0
     const Key closing = leaf_key[n];
     std::fill(inner_key, inner_key + n - 1, closing);
+    std::fill(height, height + n, (uint8_t)0);
     const Key* leaf_next = leaf_key;
     const Key* inner_next = inner_key;
     for (uint32_t j = n; j <= 2 * n - 2; j++) {
@@ -140,49 +180,34 @@ void join_subtrees(HuffmanNode* nodes, uint32_t n, const Key* leaf_key) {
         inner_next += l1 >= i1;
         const Key sum = (k0 >> KEY_SHIFT) + (k1 >> KEY_SHIFT);
         inner_key[j - n] = sum << KEY_SHIFT | j;
+        const uint32_t child0 = (uint32_t)k0 & KEY_INDEX_MASK;
+        const uint32_t child1 = (uint32_t)k1 & KEY_INDEX_MASK;
+        const uint8_t h0 = height[child0], h1 = height[child1];
+        height[j] = (uint8_t)((h0 > h1 ? h0 : h1) + 1);
         HuffmanNode& node = nodes[j];
         node.weight = (uint32_t)sum;
-        node.child0 = (uint32_t)k0 & KEY_INDEX_MASK;
-        node.child1 = (uint32_t)k1 & KEY_INDEX_MASK;
+        node.child0 = child0;
+        node.child1 = child1;
     }
-}
-
-// The depth of the deepest leaf, from the root down (children always have
-// lower indices than their parent).
-uint32_t longest_code(const HuffmanNode* nodes, uint32_t n) {
-    const uint32_t root = 2 * n - 2;
-    uint16_t depth[LIT_NODES];
-    depth[root] = 0;
-    uint32_t longest = 0;
-    for (uint32_t j = root; j >= n; j--) {
-        const uint16_t below = (uint16_t)(depth[j] + 1);
-        depth[nodes[j].child0] = below;
-        depth[nodes[j].child1] = below;
-        longest = below > longest ? below : longest;
-    }
-    return longest;
+    return height[2 * n - 2];
 }
 
 // Builds the tree and returns 1 when no code is longer than 16 bits.
 // Inlined into a copy per model size, so that n is a constant there.
 __attribute__((always_inline)) inline int build_tree_of(HuffmanNode* nodes, uint32_t n) {
-    uint32_t heaviest = 0, total = 0;
-    for (uint32_t s = 0; s < n; s++) {
-        heaviest |= nodes[s].weight;
-        total += nodes[s].weight;
-    }
-    if (heaviest < SMALL_TOTAL && total < SMALL_TOTAL) {
-        uint32_t keys[LIT_SYMBOLS + 1];
-        sort_small_keys(nodes, n, keys);
+    uint32_t keys[LIT_SYMBOLS + 1];
+    const int small = n == LIT_SYMBOLS ? sort_literal_keys(nodes, keys)
+                                       : sort_other_keys(nodes, n, keys);
+    if (small) {
         keys[n] = 0xFFFFFFFFu;
-        join_subtrees(nodes, n, keys);
-    } else {
-        uint64_t keys[LIT_SYMBOLS + 1];
-        sort_large_keys(nodes, n, keys);
-        keys[n] = ~0ull;
-        join_subtrees(nodes, n, keys);
+        // The total is the root's weight.
+        const uint32_t longest = join_subtrees(nodes, n, keys);
+        return nodes[2 * n - 2].weight < NO_LONG_CODE_TOTAL || longest <= MAX_CODE_LENGTH;
     }
-    return total < NO_LONG_CODE_TOTAL || longest_code(nodes, n) <= MAX_CODE_LENGTH;
+    uint64_t wide[LIT_SYMBOLS + 1];
+    sort_large_keys(nodes, n, wide);
+    wide[n] = ~0ull;
+    return join_subtrees(nodes, n, wide) <= MAX_CODE_LENGTH;
 }
 
 int build_tree(HuffmanNode* nodes, uint32_t n) {
