@@ -26,7 +26,7 @@
 // just before each rebuild.
 //
 // Matches copy within dest. In the fast run a copy moves whole 16- or
-// 8-byte words and may write up to 16 bytes past the match, which the next
+// 8-byte words and may write up to 32 bytes past the match, which the next
 // tokens overwrite; the careful path copies exactly `length` bytes, so
 // after a failure dest holds the bytes of the tokens before it, followed
 // at most by that scratch. Where a ring window would read cells not yet
@@ -56,9 +56,10 @@
 
 namespace {
 
-// Bytes a fast copy may write past the end of its match: up to one 16-byte
-// word, overwritten by the tokens that follow.
-constexpr uint32_t COPY_OVERRUN = 16;
+// Bytes a fast copy may write past the end of its match (its first 32
+// bytes are written whatever its length), overwritten by the tokens that
+// follow.
+constexpr uint32_t COPY_OVERRUN = 32;
 // Room the fast run keeps below `size`: one literal, the longest match and
 // its overrun.
 constexpr uint32_t FAST_OUT_MARGIN = MAX_MATCH + 1 + COPY_OVERRUN;
@@ -224,22 +225,38 @@ void copy_from_window(uint8_t* out, uint32_t produced, uint32_t length, uint32_t
 // more) back, within dest: whole words, the last of which may run up to
 // COPY_OVERRUN bytes past the match. A word moves only where its source
 // lies wholly before it, so the bytes of the match are the byte-by-byte
-// ones; the bytes past it are scratch that the next tokens overwrite.
+// ones; the bytes past it are scratch that the next tokens overwrite. The
+// first 32 bytes go unconditionally: most matches are no longer, and a
+// loop's exit after a varying number of words is hard to predict.
 inline void copy_match_overrun(uint8_t* out, uint32_t length, uint32_t distance) {
     const uint8_t* from = out - distance;
     uint8_t* const end = out + length;
     if (distance >= 16) {
-        do {
-            std::memcpy(out, from, 16);
-            out += 16;
-            from += 16;
-        } while (out < end);
+        std::memcpy(out, from, 16);
+        std::memcpy(out + 16, from + 16, 16);
+        if (length > 32) {
+            out += 32;
+            from += 32;
+            do {
+                std::memcpy(out, from, 16);
+                out += 16;
+                from += 16;
+            } while (out < end);
+        }
     } else if (distance >= 8) {
-        do {
-            std::memcpy(out, from, 8);
-            out += 8;
-            from += 8;
-        } while (out < end);
+        std::memcpy(out, from, 8);
+        std::memcpy(out + 8, from + 8, 8);
+        std::memcpy(out + 16, from + 16, 8);
+        std::memcpy(out + 24, from + 24, 8);
+        if (length > 32) {
+            out += 32;
+            from += 32;
+            do {
+                std::memcpy(out, from, 8);
+                out += 8;
+                from += 8;
+            } while (out < end);
+        }
     } else if (distance == 1) {
         std::memset(out, *from, length);
     } else {
