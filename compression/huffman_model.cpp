@@ -194,7 +194,7 @@ uint32_t join_subtrees(HuffmanNode* nodes, uint32_t n, const Key* leaf_key) {
 
 // Builds the tree and returns 1 when no code is longer than 16 bits.
 // Inlined into a copy per model size, so that n is a constant there.
-__attribute__((always_inline)) inline int build_tree_of(HuffmanNode* nodes, uint32_t n) {
+MORVA_ALWAYS_INLINE int build_tree_of(HuffmanNode* nodes, uint32_t n) {
     uint32_t keys[LIT_SYMBOLS + 1];
     const int small = n == LIT_SYMBOLS ? sort_literal_keys(nodes, keys)
                                        : sort_other_keys(nodes, n, keys);
