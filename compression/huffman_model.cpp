@@ -19,10 +19,11 @@
 //
 // What keeps it cheap: leaves and subtrees are keys weight x 1024 + index,
 // so a pick between the queue fronts is one comparison feeding
-// conditional moves (which queue wins is as good as random). The leaf keys
-// are sorted by counting the light weights, in four runs of leaves with
-// their own counters, and sorting the few heavy ones among themselves;
-// the pass that makes the keys also sums the weights. Every join records
+// conditional moves (which queue wins is as good as random). The 288 leaf
+// keys are sorted by counting the light weights, in four runs of leaves
+// with their own counters, and sorting the few heavy ones among
+// themselves; the 32 distance keys by rank, without branches. The pass
+// that makes the keys also sums the weights. Every join records
 // its subtree's height, so the root's height is the longest code and the
 // length limit needs no pass of its own; below a total of F(19) no code
 // can be too long at all. Codes come from one pass down the tree in which
@@ -129,6 +130,23 @@ int sort_literal_keys(const HuffmanNode* nodes, uint32_t* sorted) {
     return 1;
 }
 
+// Sorts the 32 distinct keys of the distance leaves by counting, for each
+// key, the keys below it: that count is its place. The 1024 comparisons
+// have no branches and go four or more at a time, where a sort by
+// insertion would mispredict the end of nearly every one of its 31 inner
+// loops, and the distance tree is rebuilt every 384 distances.
+void sort_by_rank(uint32_t* keys) {
+    uint32_t unsorted[DIST_SYMBOLS];
+    std::copy(keys, keys + DIST_SYMBOLS, unsorted);
+    for (uint32_t i = 0; i < DIST_SYMBOLS; i++) {
+        const int32_t key = (int32_t)unsorted[i];  // below 2^26: signed compares suffice
+        uint32_t below = 0;
+        for (uint32_t k = 0; k < DIST_SYMBOLS; k++)
+            below += (int32_t)unsorted[k] < key;
+        keys[below] = (uint32_t)key;
+    }
+}
+
 // Sorts the keys of leaves 0..n-1 of any other model size, 32-bit keys
 // when the weights allow them (returns 1), else 0 and nothing sorted.
 int sort_other_keys(const HuffmanNode* nodes, uint32_t n, uint32_t* sorted) {
@@ -141,7 +159,9 @@ int sort_other_keys(const HuffmanNode* nodes, uint32_t n, uint32_t* sorted) {
     }
     if (heaviest >= SMALL_TOTAL || total >= SMALL_TOTAL)
         return 0;
-    if (n <= DIST_SYMBOLS)
+    if (n == DIST_SYMBOLS)
+        sort_by_rank(sorted);
+    else if (n < DIST_SYMBOLS)
         insertion_sort(sorted, n);
     else
         std::sort(sorted, sorted + n);
