@@ -34,12 +34,12 @@ void report_progress(CompressorState* state, uint32_t done) {
     }
 }
 
-ParseStep choose_step(const CompressorState* state, uint32_t p) {
+ParseStep choose_step(const MatchFinder* finder, uint32_t p) {
     const uint32_t oldest = p > CHAIN_REACH ? p - CHAIN_REACH : 0;
-    const Match here = find_match(state, p, MIN_MATCH, oldest);
+    const Match here = match_finder_find(finder, p, MIN_MATCH, oldest);
     if (here.length == 0)
         return {STEP_LITERAL, 0, 0};
-    const Match next = find_match(state, p + 1, here.length + 2, oldest);
+    const Match next = match_finder_find(finder, p + 1, here.length + 2, oldest);
     if (next.length != 0)
         return {STEP_LITERAL_MATCH, next.length, next.distance};
     return {STEP_MATCH, here.length, here.distance};
@@ -59,9 +59,14 @@ uint32_t parse_limit(uint32_t size) {
     return size >= 4 ? size - 4 : 0;
 }
 
+uint32_t enter_covered(MatchFinder* finder, uint32_t p, uint32_t n, uint32_t limit) {
+    const uint32_t end = p + n;
+    match_finder_insert(finder, p, end < limit ? end : limit);
+    return end;
+}
+
 int compressor_alloc(CompressorState* state) {
-    const bool ok = alloc_table(&state->chain_heads, CHAIN_LEVELS * HASH_SIZE) &&
-                    alloc_table(&state->chain_links, CHAIN_LEVELS * LINK_COUNT) &&
+    const bool ok = match_finder_init(&state->finder, state->source, state->size) &&
                     alloc_table(&state->lit_model.nodes, LIT_NODES) &&
                     alloc_table(&state->lit_model.codes, LIT_SYMBOLS) &&
                     alloc_table(&state->dist_model.nodes, DIST_NODES) &&
@@ -72,8 +77,7 @@ int compressor_alloc(CompressorState* state) {
 }
 
 void compressor_free(CompressorState* state) {
-    free_table(&state->chain_heads);
-    free_table(&state->chain_links);
+    match_finder_free(&state->finder);
     free_table(&state->lit_model.nodes);
     free_table(&state->lit_model.codes);
     free_table(&state->dist_model.nodes);
@@ -87,14 +91,11 @@ int compressor_open(CompressorState* state, const uint8_t* source, uint32_t size
         return 0;
     state->source = source;
     state->size = size;
-    state->dest = dest;
-    state->dest_cap = dest_cap;
-    state->bit_room = 32;
     state->progress = progress;
+    bit_writer_init(&state->writer, dest, dest_cap);
     if (!compressor_alloc(state))
         return 0;
     reset_models(&state->lit_model, &state->dist_model);
-    clear_chains(state);
     return 1;
 }
 
@@ -107,10 +108,11 @@ int compress_loop(CompressorState* state) {
         // The next search is at p + 1 after a literal; on data with few
         // matches its chain heads are then already on their way.
         if (p + 1 < limit)
-            prefetch_heads(state, p + 1);
-        insert_positions(state, put_step(state, p, choose_step(state, p)), limit);
+            match_finder_prefetch(&state->finder, p + 1);
+        const uint32_t covered = put_step(state, p, choose_step(&state->finder, p));
+        state->code_pos = enter_covered(&state->finder, p, covered, limit);
         // Once a word has been dropped the stream is lost; stop early.
-        if (state->dest_full)
+        if (bits_overflowed(&state->writer))
             return 0;
         report_progress(state, state->read_pos);
     }
@@ -120,8 +122,8 @@ int compress_loop(CompressorState* state) {
 int finish_stream(CompressorState* state) {
     for (; state->code_pos < state->size; state->code_pos++)
         put_literal(state, state->source[state->code_pos]);
-    flush_bits(state);
-    return state->dest_full ? 0 : 1;
+    flush_bits(&state->writer);
+    return bits_overflowed(&state->writer) ? 0 : 1;
 }
 
 uint32_t compress_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
@@ -135,7 +137,7 @@ uint32_t compress_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
         return 0;
     if (progress)
         progress(100);
-    return state.dest_len;
+    return bits_written(&state.writer);
 }
 
 uint32_t compress_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
@@ -144,14 +146,14 @@ uint32_t compress_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
     if (sink == nullptr || buffer_size < 4 ||
         !compressor_open(&state, source, size, buffer, buffer_size, progress))
         return 0;
-    state.sink = sink;
+    bit_writer_attach_sink(&state.writer, sink);
     const int ok = compress_loop(&state);
     compressor_free(&state);
     if (!ok)
         return 0;
     if (progress)
         progress(100);
-    return state.drained;
+    return bits_written(&state.writer);
 }
 
 uint32_t compress_bound(uint32_t size) {

@@ -29,13 +29,25 @@
 //   is walked only when no longer key could hold the answer.
 #include "compression/match_finder.h"
 
-#include <cstring>
-
 #include "common/bytes.h"
 #include "common/compiler.h"
+#include "compression/engine_tables.h"
 #include "compression/format_constants.h"
 
 namespace {
+
+// Marks an empty chain in heads: no position is this large.
+constexpr uint32_t NO_POSITION = 0xFFFFFFFFu;
+// The chains come in levels, each keyed by a hash of the next CHAIN_KEY[k]
+// bytes; level 0 is the three-byte hash3.
+constexpr uint32_t CHAIN_LEVELS = 3;
+constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 6, 16};
+// links is indexed by position modulo this (a power of two above the 65535
+// positions a search can reach). For level k, heads[k * HASH_SIZE + h] is
+// the newest position with hash h, links[k * LINK_COUNT + (q & LINK_MASK)]
+// the next older one with the hash of q.
+constexpr uint32_t LINK_COUNT = 65536;
+constexpr uint32_t LINK_MASK = LINK_COUNT - 1;
 
 // Bytes from the first three of a 32-bit load, whatever the byte order.
 inline uint32_t first_three_mask() {
@@ -68,13 +80,7 @@ inline uint32_t match_length(const uint8_t* a, const uint8_t* b, uint32_t limit)
 
 }  // namespace
 
-void clear_chains(CompressorState* state) {
-    for (uint32_t h = 0; h < CHAIN_LEVELS * HASH_SIZE; h++)
-        state->chain_heads[h] = NO_POSITION;
-}
-
-uint32_t hash3(const CompressorState* state, uint32_t p) {
-    const uint8_t* s = state->source + p;
+uint32_t hash3(const uint8_t* s) {
     return ((((uint32_t)s[2] << 4 ^ s[1]) << 7) ^ s[0]) & 0xFFFFu;
 }
 
@@ -85,12 +91,12 @@ namespace {
 // 8-byte loads, which needs them to be 8 bytes or more.
 static_assert(CHAIN_KEY[0] == 3 && CHAIN_KEY[1] == 6 && CHAIN_KEY[2] >= 8,
               "level_hash reads its keys as 3, 6 and 8 or more bytes");
-inline uint32_t level_hash(const CompressorState* state, uint32_t level, uint32_t p) {
-    const uint8_t* s = state->source + p;
+inline uint32_t level_hash(const MatchFinder* finder, uint32_t level, uint32_t p) {
+    const uint8_t* s = finder->source + p;
     const uint64_t golden = 0x9E3779B97F4A7C15ull;
     const uint32_t k = CHAIN_KEY[level];
     if (k == 3)
-        return hash3(state, p);
+        return hash3(s);
     if (k == 6) {
         const uint64_t key = load_native32(s) | (uint64_t)(s[4] | (uint32_t)s[5] << 8) << 32;
         return (uint32_t)((key * golden) >> 48);
@@ -107,10 +113,10 @@ struct Best {
 // Walks the chain of `level` for p: among the candidates in reach, the
 // longest that is longer than best.length, the newest on ties, stopping
 // once a candidate reaches `cap` (no match is longer).
-inline void walk_chain(const CompressorState* state, uint32_t level, uint32_t p,
+inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
                        uint32_t oldest, uint32_t cap, Best* best) {
-    const uint8_t* const here = state->source + p;
-    const uint32_t* const links = state->chain_links + level * LINK_COUNT;
+    const uint8_t* const here = finder->source + p;
+    const uint32_t* const links = finder->links + level * LINK_COUNT;
     uint32_t len_best = best->length;
     uint32_t pos_best = best->position;
     // The probe: the bytes len_best - 3 .. len_best, or the first three.
@@ -119,9 +125,9 @@ inline void walk_chain(const CompressorState* state, uint32_t level, uint32_t p,
     uint32_t probe = load_native32(here + probe_at) & probe_mask;
 
     const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
-    for (uint32_t q = state->chain_heads[level * HASH_SIZE + level_hash(state, level, p)];
+    for (uint32_t q = finder->heads[level * HASH_SIZE + level_hash(finder, level, p)];
          q - oldest < span; q = links[q & LINK_MASK]) {
-        const uint8_t* there = state->source + q;
+        const uint8_t* there = finder->source + q;
         if ((load_native32(there + probe_at) & probe_mask) != probe)
             continue;
         const uint32_t len = match_length(there, here, cap);
@@ -141,8 +147,29 @@ inline void walk_chain(const CompressorState* state, uint32_t level, uint32_t p,
 
 }  // namespace
 
-Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest) {
-    uint32_t cap = state->size - p;
+int match_finder_init(MatchFinder* finder, const uint8_t* source, uint32_t size) {
+    *finder = MatchFinder{source, size, nullptr, nullptr};
+    if (!alloc_table(&finder->heads, CHAIN_LEVELS * HASH_SIZE) ||
+        !alloc_table(&finder->links, CHAIN_LEVELS * LINK_COUNT)) {
+        match_finder_free(finder);
+        return 0;
+    }
+    match_finder_clear(finder);
+    return 1;
+}
+
+void match_finder_free(MatchFinder* finder) {
+    free_table(&finder->heads);
+    free_table(&finder->links);
+}
+
+void match_finder_clear(MatchFinder* finder) {
+    for (uint32_t h = 0; h < CHAIN_LEVELS * HASH_SIZE; h++)
+        finder->heads[h] = NO_POSITION;
+}
+
+Match match_finder_find(const MatchFinder* finder, uint32_t p, uint32_t need, uint32_t oldest) {
+    uint32_t cap = finder->size - p;
     if (cap > MAX_MATCH)
         cap = MAX_MATCH;
     if (need > cap)
@@ -156,44 +183,41 @@ Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32
         if (CHAIN_KEY[level] > cap)
             continue;
         Best best = {need - 1, 0};
-        walk_chain(state, level, p, oldest, cap, &best);
+        walk_chain(finder, level, p, oldest, cap, &best);
         if (best.length >= CHAIN_KEY[level])
             return {best.length, p - best.position};
         cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
     }
     Best best = {need - 1, 0};
-    walk_chain(state, base, p, oldest, cap, &best);
+    walk_chain(finder, base, p, oldest, cap, &best);
     if (best.length < need)
         return {0, 0};
     return {best.length, p - best.position};
 }
 
-void prefetch_heads(const CompressorState* state, uint32_t p) {
+void match_finder_prefetch(const MatchFinder* finder, uint32_t p) {
     for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
-        if (CHAIN_KEY[level] > state->size - p)
+        if (CHAIN_KEY[level] > finder->size - p)
             break;
-        __builtin_prefetch(&state->chain_heads[level * HASH_SIZE + level_hash(state, level, p)]);
+        __builtin_prefetch(&finder->heads[level * HASH_SIZE + level_hash(finder, level, p)]);
     }
 }
 
-void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched) {
+void match_finder_insert(MatchFinder* finder, uint32_t first, uint32_t end) {
     // Locals: the stores into the chains could otherwise be taken to
-    // change the state's fields.
-    uint32_t* const heads = state->chain_heads;
-    uint32_t* const links = state->chain_links;
-    const uint32_t size = state->size;
-    const uint32_t end = state->code_pos + n;
-    const uint32_t stop = end < last_searched ? end : last_searched;
-    for (uint32_t cur = state->code_pos; cur < stop; cur++) {
+    // change the record's fields.
+    uint32_t* const heads = finder->heads;
+    uint32_t* const links = finder->links;
+    const uint32_t size = finder->size;
+    for (uint32_t cur = first; cur < end; cur++) {
         for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
             // A position whose key runs past the end can never match that
             // many bytes.
             if (CHAIN_KEY[level] > size - cur)
                 break;
-            uint32_t* head = &heads[level * HASH_SIZE + level_hash(state, level, cur)];
+            uint32_t* head = &heads[level * HASH_SIZE + level_hash(finder, level, cur)];
             links[level * LINK_COUNT + (cur & LINK_MASK)] = *head;
             *head = cur;
         }
     }
-    state->code_pos = end;
 }

@@ -1,31 +1,44 @@
 #pragma once
-// Hash chains over the source and the longest-match search.
+// The match finder: hash chains over the source and the longest-match
+// search. Its record is its own; the parse knows it only through the
+// functions below.
 #include <cstdint>
-
-#include "compression/compressor_state.h"
 
 struct Match {
     uint32_t length;    // 0 when nothing long enough was found
     uint32_t distance;  // position minus the match's position
 };
 
-// Empties every chain.
-void clear_chains(CompressorState* state);
+struct MatchFinder {
+    const uint8_t* source;  // searched and compared in place
+    uint32_t size;          // source bytes
+    uint32_t* heads;        // newest position per chain (see match_finder.cpp)
+    uint32_t* links;        // the next older position of each position
+};
 
-// Hash of the three source bytes at p (p + 2 < size): 0..65535.
-uint32_t hash3(const CompressorState* state, uint32_t p);
+// Obtains the tables for searching `source` and empties every chain.
+// Returns 1, or 0 when a table cannot be had (nothing held then).
+int match_finder_init(MatchFinder* finder, const uint8_t* source, uint32_t size);
+// Releases the tables; safe after a failed init and a second time.
+void match_finder_free(MatchFinder* finder);
+// Empties every chain, as after init.
+void match_finder_clear(MatchFinder* finder);
+
+// Enters the positions from `first` up to `end` (exclusive) into the
+// chains, oldest first. Every position a search may later find must have
+// been entered, in order; positions never searched for may be left out.
+void match_finder_insert(MatchFinder* finder, uint32_t first, uint32_t end);
 
 // The longest match for position p of at least `need` bytes (3 or more)
 // with an earlier position no older than `oldest`, the newest among equally
 // long ones; length 0 when there is none. A match never runs past the
-// source's end nor beyond MAX_MATCH bytes.
-Match find_match(const CompressorState* state, uint32_t p, uint32_t need, uint32_t oldest);
+// source's end nor beyond MAX_MATCH bytes. The chains must hold every
+// position from `oldest` up to p.
+Match match_finder_find(const MatchFinder* finder, uint32_t p, uint32_t need, uint32_t oldest);
 
-// Asks the processor to fetch the chain heads that a search at p will
-// read (p < size). Changes nothing else.
-void prefetch_heads(const CompressorState* state, uint32_t p);
+// Asks the processor to fetch what a search at p will read first
+// (p < size). Changes nothing else.
+void match_finder_prefetch(const MatchFinder* finder, uint32_t p);
 
-// Enters the next n positions from code_pos into the chains and advances
-// code_pos by n. Positions from `last_searched` on are left out: no search
-// will ever look for them.
-void insert_positions(CompressorState* state, uint32_t n, uint32_t last_searched);
+// Hash of the three bytes at s: 0..65535.
+uint32_t hash3(const uint8_t* s);

@@ -124,7 +124,7 @@ uint32_t compress_parallel_to_sink(const uint8_t* source, uint32_t size, uint8_t
         return 0;
     if (!step_coder_open(&coder, source, size, dest, dest_cap, progress))
         return 0;
-    coder.state.sink = sink;
+    bit_writer_attach_sink(&coder.state.writer, sink);
     ChunkBoard board;
     board.source = source;
     board.size = size;

@@ -46,22 +46,23 @@ uint32_t step_span(StepWord word) {
     return step_covers(unpack_step(word));
 }
 
-// Empties the chains and enters the positions from PRIME_SPAN before p up
-// to p, leaving code_pos at p.
-void prime_chains(CompressorState* state, uint32_t p) {
-    clear_chains(state);
-    state->code_pos = p > PRIME_SPAN ? p - PRIME_SPAN : 0;
-    insert_positions(state, p - state->code_pos, parse_limit(state->size));
+// Empties the finder and enters the positions from PRIME_SPAN before p up
+// to p, as far as a search may find them.
+void prime_finder(MatchFinder* finder, uint32_t p, uint32_t limit) {
+    match_finder_clear(finder);
+    const uint32_t first = p > PRIME_SPAN ? p - PRIME_SPAN : 0;
+    match_finder_insert(finder, first, p < limit ? p : limit);
 }
 
 // Parses and codes one step at the coder's position.
 void take_true_step(StepCoder* coder) {
     CompressorState* state = &coder->state;
+    const uint32_t limit = parse_limit(state->size);
     const uint32_t p = state->code_pos;
     if (coder->chained_to != p)
-        prime_chains(state, p);
-    insert_positions(state, put_step(state, p, choose_step(state, p)),
-                     parse_limit(state->size));
+        prime_finder(&state->finder, p, limit);
+    const uint32_t covered = put_step(state, p, choose_step(&state->finder, p));
+    state->code_pos = enter_covered(&state->finder, p, covered, limit);
     coder->chained_to = state->code_pos;
 }
 
@@ -73,28 +74,25 @@ int record_steps(const uint8_t* source, uint32_t size, uint32_t start, uint32_t 
     const uint32_t limit = parse_limit(size);
     if (stop > limit)
         stop = limit;
-    CompressorState state = {};
-    state.source = source;
-    state.size = size;
+    MatchFinder finder;
     // A step covers one position at least, so the record holds no more
     // steps than positions it may start at.
     const uint32_t room = stop > start ? stop - start : 1;
-    if (!alloc_table(&state.chain_heads, CHAIN_LEVELS * HASH_SIZE) ||
-        !alloc_table(&state.chain_links, CHAIN_LEVELS * LINK_COUNT) ||
-        !alloc_table(&run->steps, room)) {
-        compressor_free(&state);
-        free_steps(run);
+    if (!match_finder_init(&finder, source, size))
+        return 0;
+    if (!alloc_table(&run->steps, room)) {
+        match_finder_free(&finder);
         return 0;
     }
-    prime_chains(&state, start);
-    while (state.code_pos < stop) {
-        const ParseStep step = choose_step(&state, state.code_pos);
-        const StepWord word = pack_step(step);
+    prime_finder(&finder, start, limit);
+    uint32_t p = start;
+    while (p < stop) {
+        const StepWord word = pack_step(choose_step(&finder, p));
         run->steps[run->count++] = word;
-        insert_positions(&state, step_span(word), limit);
+        p = enter_covered(&finder, p, step_span(word), limit);
     }
-    run->end = state.code_pos > start ? state.code_pos : start;
-    compressor_free(&state);
+    run->end = p;
+    match_finder_free(&finder);
     return 1;
 }
 
@@ -126,7 +124,7 @@ int code_run(StepCoder* coder, const StepRun* run) {
         } else {
             take_true_step(coder);
         }
-        if (state->dest_full)
+        if (bits_overflowed(&state->writer))
             return 0;
         report_progress(state, state->code_pos);
     }
@@ -136,13 +134,13 @@ int code_run(StepCoder* coder, const StepRun* run) {
 uint32_t step_coder_finish(StepCoder* coder) {
     CompressorState* state = &coder->state;
     const uint32_t limit = parse_limit(state->size);
-    while (state->code_pos < limit && !state->dest_full)
+    while (state->code_pos < limit && !bits_overflowed(&state->writer))
         take_true_step(coder);
     if (!finish_stream(state))
         return 0;
     if (state->progress)
         state->progress(100);
-    return state->drained + state->dest_len;
+    return bits_written(&state->writer);
 }
 
 void step_coder_close(StepCoder* coder) {

@@ -30,14 +30,15 @@ void free_steps(StepRun* run);
 // Codes one source into one stream, run after run.
 struct StepCoder {
     CompressorState state;  // code_pos: where the coded parse stands
-    uint32_t chained_to;    // the chains hold every position below this,
-                            // from 65535 before it (NO_POSITION: they are stale)
+    uint32_t chained_to;    // the finder holds every position below this,
+                            // from 65535 before it; at any other position
+                            // it is primed afresh
 };
 
-// Sets up the coder as compress_buffer does (set state.sink after it to
-// code through a buffer into a sink, as compress_to_sink does). Returns 1,
-// or 0 on a missing argument, an empty source or no memory (nothing held
-// then).
+// Sets up the coder as compress_buffer does (attach a sink to state.writer
+// after it to code through a buffer into a sink, as compress_to_sink
+// does). Returns 1, or 0 on a missing argument, an empty source or no
+// memory (nothing held then).
 int step_coder_open(StepCoder* coder, const uint8_t* source, uint32_t size, uint8_t* dest,
                     uint32_t dest_cap, ProgressCallback progress);
 // Carries the coded parse through `run`: its steps are taken from where

@@ -7,7 +7,7 @@
 namespace {
 
 void put_code(CompressorState* state, const HuffmanModel& model, uint32_t symbol) {
-    put_bits(state, model.codes[symbol].length, model.codes[symbol].bits);
+    put_bits(&state->writer, model.codes[symbol].length, model.codes[symbol].bits);
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ void put_length(CompressorState* state, uint32_t v) {
     const SymbolCode code = length_code(v);
     put_code(state, state->lit_model, code.symbol);
     if (code.extra_bits > 0)
-        put_bits(state, code.extra_bits, code.extra_value);
+        put_bits(&state->writer, code.extra_bits, code.extra_value);
     count_symbol(&state->lit_model, LIT_SYMBOLS, code.symbol);
 }
 
@@ -29,6 +29,6 @@ void put_distance(CompressorState* state, uint32_t distance) {
     const SymbolCode code = distance_code(distance);
     put_code(state, state->dist_model, code.symbol);
     if (code.extra_bits > 0)
-        put_bits(state, code.extra_bits, code.extra_value);
+        put_bits(&state->writer, code.extra_bits, code.extra_value);
     count_symbol(&state->dist_model, DIST_SYMBOLS, code.symbol);
 }

@@ -33,10 +33,7 @@ TEST(Hash3, Examples) {
     };
     for (const auto& c : cases) {
         const uint8_t source[4] = {0x55, c.b0, c.b1, c.b2};
-        CompressorState state = {};
-        state.source = source;
-        state.size = 4;
-        EXPECT_EQ(hash3(&state, 1), c.hash);
+        EXPECT_EQ(hash3(source + 1), c.hash);
     }
 }
 

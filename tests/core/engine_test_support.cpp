@@ -29,9 +29,7 @@ Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end())
 Bytes encode_tokens(const std::vector<Token>& tokens) {
     Bytes dest(16 + 8 * tokens.size());
     CompressorState state = {};
-    state.dest = dest.data();
-    state.dest_cap = (uint32_t)dest.size();
-    state.bit_room = 32;
+    bit_writer_init(&state.writer, dest.data(), (uint32_t)dest.size());
     if (!compressor_alloc(&state))
         return {};
     reset_models(&state.lit_model, &state.dist_model);
@@ -43,9 +41,9 @@ Bytes encode_tokens(const std::vector<Token>& tokens) {
             put_distance(&state, token.value);
         }
     }
-    flush_bits(&state);
+    flush_bits(&state.writer);
     compressor_free(&state);
-    dest.resize(state.dest_len);
+    dest.resize(bits_written(&state.writer));
     return dest;
 }
 

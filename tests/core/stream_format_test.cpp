@@ -19,15 +19,13 @@ struct BitsCase {
 
 Bytes write_bits(const std::vector<std::pair<uint32_t, uint32_t>>& puts) {
     Bytes dest(4096);
-    CompressorState state = {};
-    state.dest = dest.data();
-    state.dest_cap = (uint32_t)dest.size();
-    state.bit_room = 32;
+    BitWriter writer;
+    bit_writer_init(&writer, dest.data(), (uint32_t)dest.size());
     for (const auto& put : puts)
-        put_bits(&state, put.first, put.second);
-    flush_bits(&state);
-    EXPECT_EQ(state.bit_room, 32u);
-    dest.resize(state.dest_len);
+        put_bits(&writer, put.first, put.second);
+    flush_bits(&writer);
+    EXPECT_TRUE(bits_flushed(&writer));
+    dest.resize(bits_written(&writer));
     return dest;
 }
 
