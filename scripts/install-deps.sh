@@ -2,15 +2,17 @@
 # Installs what the build and the tests need on a fresh Debian machine:
 # compilers, cmake, GoogleTest, the MinGW-w64 i686 cross compiler, 32-bit
 # Wine with a virtual display, a CJK font, clang for the fuzzers, the
-# peers of the benchmark and the Chinese text of its corpus (fortunes-zh),
-# and dpkg-dev and man-db for building and checking the Debian package.
+# peers of the benchmark (zlib and libdeflate in process; gzip and zstd,
+# timed by /usr/bin/time, as whole commands) and the Chinese text of its
+# corpus (fortunes-zh), and dpkg-dev and man-db for building and checking
+# the Debian package.
 # Does nothing when everything is already there.
 set -euo pipefail
 
 packages="build-essential cmake ninja-build pkg-config googletest libgtest-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth
   x11-apps x11-utils imagemagick fonts-wqy-microhei locales python3
-  clang libclang-rt-14-dev zlib1g-dev libdeflate-dev fortunes-zh
+  clang libclang-rt-14-dev zlib1g-dev libdeflate-dev fortunes-zh zstd time
   dpkg-dev man-db"
 
 sudo_cmd=""
