@@ -17,7 +17,7 @@
 # than a quarter of a second is run R times in one timed shell loop, each run
 # writing a new output (no tool replaces a file), and the figure is the
 # sample over R. Every packed file is checked to restore the original before
-# the timing starts. Prints the exact commands and Markdown tables; it is
+# the timing starts, and every unpacking command's output after each sample. Prints the exact commands and Markdown tables; it is
 # not part of the tests.
 set -euo pipefail
 export LC_ALL=C
@@ -76,18 +76,19 @@ done
 for _ in 1 2 3; do cat "${names[@]/#/in/}"; done > big.bin
 
 # The packed forms that the unpacking reads, made once and checked.
-pack_into() {  # NAME_IN_FOLDER SOURCE
-    morva-pack pack -q "$2" -o "packed/morva/$1"
-    gzip -9 -c "$2" > "packed/gzip/$1.gz"
-    zstd -19 -T1 -q "$2" -o "packed/zstd/$1.zst"
-    morva-pack unpack -q "packed/morva/$1" -c | cmp -s - "$2"
-    gzip -d -c "packed/gzip/$1.gz" | cmp -s - "$2"
-    zstd -d -q -c "packed/zstd/$1.zst" | cmp -s - "$2"
+pack_into() {  # SOURCE MORVA GZIP ZSTD
+    morva-pack pack -q "$1" -o "$2"
+    gzip -9 -c "$1" > "$3"
+    zstd -19 -T1 -q "$1" -o "$4"
+    morva-pack unpack -q "$2" -c | cmp -s - "$1"
+    gzip -d -c "$3" | cmp -s - "$1"
+    zstd -d -q -c "$4" | cmp -s - "$1"
 }
 for name in "${names[@]}"; do
-    pack_into "$name" "in/$name" || { echo "$0: $name does not round-trip" >&2; exit 1; }
+    pack_into "in/$name" "packed/morva/$name" "packed/gzip/$name.gz" "packed/zstd/$name.zst" ||
+        { echo "$0: $name does not round-trip" >&2; exit 1; }
 done
-pack_into big.bin big.bin || { echo "$0: big.bin does not round-trip" >&2; exit 1; }
+pack_into big.bin big.mpk big.bin.gz big.bin.zst || { echo "$0: big.bin does not round-trip" >&2; exit 1; }
 
 # A case is one command of one row: its loop script, whether it is pinned,
 # and how many runs one timed sample holds. OUT stands for a new output
@@ -112,27 +113,25 @@ for name in "${names[@]}"; do
     add_case "unpack $name" gzip 1 "gzip -d -c packed/gzip/$name.gz > OUT"
     add_case "unpack $name" zstd 1 "zstd -d -q packed/zstd/$name.zst -o OUT"
 done
-list="printf '%s\\n' ${names[*]/#/in/}"
-packed_list() { local n; for n in "${names[@]}"; do printf ' packed/%s/%s%s' "$1" "$n" "$2"; done; }
-add_case "pack all files at once" morva 0 "mkdir OUT && morva-pack pack -q -j $jobs ${names[*]/#/in/} -d OUT"
+add_case "pack all files at once" morva 0 "mkdir OUT && morva-pack pack -q -j $jobs in/* -d OUT"
 add_case "pack all files at once" gzip 0 \
-    "mkdir OUT && $list | xargs -P $jobs -I{} sh -c 'exec gzip -9 -c \"\$1\" > \"\$2/\${1##*/}.gz\"' sh {} OUT"
+    "mkdir OUT && printf '%s\\n' in/* | xargs -P $jobs -I{} sh -c 'exec gzip -9 -c \"\$1\" > \"\$2/\${1##*/}.gz\"' sh {} OUT"
 add_case "pack all files at once" zstd 0 \
-    "mkdir OUT && $list | xargs -P $jobs -n 1 zstd -19 -T1 -q --output-dir-flat OUT"
+    "mkdir OUT && printf '%s\\n' in/* | xargs -P $jobs -n 1 zstd -19 -T1 -q --output-dir-flat OUT"
 add_case "unpack all files at once" morva 0 \
-    "mkdir OUT && morva-pack unpack -q -j $jobs$(packed_list morva '') -d OUT"
+    "mkdir OUT && morva-pack unpack -q -j $jobs packed/morva/* -d OUT"
 add_case "unpack all files at once" gzip 0 \
-    "mkdir OUT && printf '%s\\n'$(packed_list gzip .gz) | xargs -P $jobs -I{} sh -c 'f=\${1##*/}; exec gzip -d -c \"\$1\" > \"\$2/\${f%.gz}\"' sh {} OUT"
+    "mkdir OUT && printf '%s\\n' packed/gzip/* | xargs -P $jobs -I{} sh -c 'f=\${1##*/}; exec gzip -d -c \"\$1\" > \"\$2/\${f%.gz}\"' sh {} OUT"
 add_case "unpack all files at once" zstd 0 \
-    "mkdir OUT && printf '%s\\n'$(packed_list zstd .zst) | xargs -P $jobs -n 1 zstd -d -q --output-dir-flat OUT"
+    "mkdir OUT && printf '%s\\n' packed/zstd/* | xargs -P $jobs -n 1 zstd -d -q --output-dir-flat OUT"
 add_case "pack big.bin" morva 0 "morva-pack pack -q -j 1 big.bin -o OUT"
 add_case "pack big.bin" "morva -j $jobs" 0 "morva-pack pack -q -j $jobs big.bin -o OUT"
 add_case "pack big.bin" gzip 0 "gzip -9 -c big.bin > OUT"
 add_case "pack big.bin" zstd 0 "zstd -19 -T1 -q big.bin -o OUT"
 add_case "pack big.bin" "zstd -T$jobs" 0 "zstd -19 -T$jobs -q big.bin -o OUT"
-add_case "unpack big.bin" morva 0 "morva-pack unpack -q -j 1 packed/morva/big.bin -o OUT"
-add_case "unpack big.bin" gzip 0 "gzip -d -c packed/gzip/big.bin.gz > OUT"
-add_case "unpack big.bin" zstd 0 "zstd -d -q packed/zstd/big.bin.zst -o OUT"
+add_case "unpack big.bin" morva 0 "morva-pack unpack -q -j 1 big.mpk -o OUT"
+add_case "unpack big.bin" gzip 0 "gzip -d -c big.bin.gz > OUT"
+add_case "unpack big.bin" zstd 0 "zstd -d -q big.bin.zst -o OUT"
 
 # One timed sample of case ID with R runs: "wall user sys peak_kb" in
 # time.txt. The outputs are removed afterwards, outside the timing.
@@ -141,7 +140,19 @@ sample() {  # ID R
     if [ "${case_pinned[$1]}" = 1 ] && [ -n "$cpu" ]; then pin=(taskset -c "$cpu"); fi
     ${pin[@]+"${pin[@]}"} /usr/bin/time -f '%e %U %S %M' -o time.txt sh "cases/$1.sh" "$2" \
         || { echo "$0: failed: ${case_command[$1]}" >&2; exit 1; }
+    restored_right "$1" || { echo "$0: wrong output: ${case_command[$1]}" >&2; exit 1; }
     rm -rf out/"$1".*
+}
+
+# Whether the first output of an unpacking case is the original.
+restored_right() {  # ID
+    local name
+    case ${case_row[$1]} in
+        "unpack all files at once")
+            for name in "${names[@]}"; do cmp -s "out/$1.0/$name" "in/$name" || return 1; done ;;
+        "unpack big.bin") cmp -s "out/$1.0" big.bin ;;
+        "unpack "*) cmp -s "out/$1.0" "in/${case_row[$1]#unpack }" ;;
+    esac
 }
 
 # A first round of one run per case sets each case's R: runs enough for a
