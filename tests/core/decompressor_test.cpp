@@ -5,6 +5,7 @@
 
 #include "compression/decompressor.h"
 #include "engine_test_support.h"
+#include "tests/fixtures/worked_bytes.h"
 
 #ifndef _WIN32
 #include <sys/mman.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const Bytes kAbcMatch = {0x21, 0x22, 0x23, 0xC3, 0x18, 0x00};  // a b c, match 6 at 3
+const Bytes& kAbcMatch = worked::ABC_MATCH;
 
 struct ExpandCase {
     const char* name;
@@ -25,7 +26,7 @@ struct ExpandCase {
 std::vector<ExpandCase> expand_cases() {
     Bytes zeros514(514, 0);
     return {
-        {"one literal", {0x01, 0x00}, 1, 1, {0x41}},
+        {"one literal", worked::LITERAL_41, 1, 1, {0x41}},
         {"a match overlapping itself", kAbcMatch, 9, 1, bytes_of("abcabcabc")},
         // The match would run one byte past the end: it writes nothing at all.
         {"a match past the size", kAbcMatch, 8, 0,

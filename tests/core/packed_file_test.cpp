@@ -4,13 +4,11 @@
 
 #include <memory>
 
-#include "common/bytes.h"
-#include "common/checksum.h"
-
 #include "compression/compressor.h"
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
 #include "engine_test_support.h"
+#include "tests/fixtures/worked_bytes.h"
 
 namespace {
 
@@ -21,8 +19,7 @@ Bytes pack(const Bytes& source) {
     return file;
 }
 
-const Bytes kPackedAbc = {0x0B, 0x19, 0x12, 0x12, 0x94, 0x32, 0xA2, 0xA6,
-                          0x03, 0x00, 0x00, 0x00, 0x21, 0x22, 0x23, 0x00};
+const Bytes& kPackedAbc = worked::ABC_PACKED;
 
 TEST(PackedFile, ThreeBytesPackByteForByteAndRestore) {
     EXPECT_EQ(pack(bytes_of("abc")), kPackedAbc);
@@ -46,16 +43,13 @@ TEST(PackedFile, CheckRefusals) {
     bad_signature[3] = 0x13;
     Bytes bad_checksum = kPackedAbc;
     bad_checksum[4] ^= 1;
-    Bytes zero_size = kPackedAbc;  // with a correct checksum over a size of 0
-    store_le32(zero_size.data() + 8, 0);
-    store_le32(zero_size.data() + 4, checksum32(zero_size.data() + 8, 8));
     std::vector<Case> cases = {
         {"empty", {}, PACKED_TOO_SHORT},
         {"header only, no stream", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + 12),
          PACKED_BAD_CHECKSUM},
         {"signature", bad_signature, PACKED_BAD_SIGNATURE},
         {"checksum", bad_checksum, PACKED_BAD_CHECKSUM},
-        {"zero size", zero_size, PACKED_ZERO_SIZE},
+        {"zero size", worked::ZERO_SIZE_PACKED, PACKED_ZERO_SIZE},
     };
     for (uint32_t len = 1; len < 12; len++)
         cases.push_back({"short", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + len), PACKED_TOO_SHORT});

@@ -8,6 +8,7 @@
 #include "compression/length_distance_codes.h"
 #include "engine_test_support.h"
 #include "tests/oracle/bit_reader.h"
+#include "tests/fixtures/worked_bytes.h"
 
 namespace {
 
@@ -87,19 +88,15 @@ std::vector<StreamCase> worked_streams() {
     std::vector<Token> run(72, lit(0x61));
     run.push_back(lit(0x62));
     run.push_back(lit(0x61));
-    Bytes run_stream(72, 0x21);
-    run_stream.push_back(0xD1);
-    run_stream.push_back(0xA0);
     return {
-        {"literal 0x41 under the initial codes", {lit(0x41)}, {0x01, 0x00}},
-        {"literal 0x00 has a 9-bit code", {lit(0x00)}, {0xE0, 0x00}},
+        {"literal 0x41 under the initial codes", {lit(0x41)}, worked::LITERAL_41},
+        {"literal 0x00 has a 9-bit code", {lit(0x00)}, worked::LITERAL_00},
         {"abc and an overlapping match",
          {lit(0x61), lit(0x62), lit(0x63), match(6, 3)},
-         {0x21, 0x22, 0x23, 0xC3, 0x18, 0x00}},
-        {"the rebuild after 72 symbols", run, run_stream},
-        {"longest match at the farthest distance",
-         {match(514, 65535)},
-         {0xDF, 0xFF, 0xFF, 0xFF, 0x80, 0x00}},
+         worked::ABC_MATCH},
+        {"the rebuild after 72 symbols", run, worked::first_rebuild()},
+        {"longest match at the farthest distance", {match(514, 65535)},
+         worked::LONGEST_FARTHEST},
     };
 }
 

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/bytes.h"
-#include "common/checksum.h"
 #include "compression/packed_file.h"
 #include "shell/controls.h"
+#include "tests/fixtures/worked_bytes.h"
 #include "tests/gui/file_test_folder.h"
 
 namespace {
@@ -24,8 +23,7 @@ const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或�
 const wchar_t INFO_TEXT[] = L"LZSS算法，内存压缩/解压，请不要压缩大文件。";
 
 const Bytes ABC = {0x61, 0x62, 0x63};
-const Bytes ABC_PACKED = {0x0B, 0x19, 0x12, 0x12, 0x94, 0x32, 0xA2, 0xA6,
-                          0x03, 0x00, 0x00, 0x00, 0x21, 0x22, 0x23, 0x00};
+const Bytes& ABC_PACKED = worked::ABC_PACKED;
 const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
 Bytes random_bytes(size_t size, uint32_t seed) {
@@ -167,10 +165,7 @@ TEST_F(FileCommand, DamagedPackedFilesFailAndLeaveTheTarget) {
         changed[at] ^= 0x01;  // the signature for at < 4, else checksum, size or stream
         cases.push_back({"byte " + std::to_string(at) + " changed", changed});
     }
-    // A correct checksum over an original size of 0.
-    Bytes zero_size = {0x0B, 0x19, 0x12, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x21, 0x22, 0x23, 0x00};
-    store_le32(&zero_size[4], checksum32(&zero_size[8], 8));
-    cases.push_back({"original size 0", zero_size});
+    cases.push_back({"original size 0", worked::ZERO_SIZE_PACKED});
     for (size_t length : {0, 1, 4, 8, 11})
         cases.push_back({std::to_string(length) + " bytes only",
                          Bytes(ABC_PACKED.begin(), ABC_PACKED.begin() + length)});

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "common/checksum.h"
 #include "compression/file_operation.h"
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
 #include "shell/controls.h"
+#include "tests/fixtures/worked_bytes.h"
 #include "tests/gui/file_test_folder.h"
 #include "tests/gui/resource_counts.h"
 
@@ -41,10 +41,10 @@ Bytes script_text() {
 // A packed file that passes every check but claims an original size that a
 // 32-bit process cannot allocate.
 Bytes packed_claiming(uint32_t original_size) {
-    Bytes packed = {0x0B, 0x19, 0x12, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0x21, 0x22, 0x23, 0x00};
+    Bytes packed = worked::ABC_PACKED;
     store_le32(&packed[PACKED_SIZE_OFFSET], original_size);
     store_le32(&packed[PACKED_CHECKSUM_OFFSET],
-               checksum32(&packed[PACKED_SIZE_OFFSET], (uint32_t)packed.size() - PACKED_SIZE_OFFSET));
+               packed_contents_checksum(packed.data(), (uint32_t)packed.size()));
     return packed;
 }
 
