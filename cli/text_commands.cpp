@@ -1,8 +1,8 @@
 // The text is taken as bytes, as the window takes its fields' ANSI bytes:
 // an argument as it arrives, or standard input with "-". With --gbk, UTF-8
 // is converted to code page 936 first; only an argument on Windows, which
-// arrives in the ANSI code page, is taken as it is. Unlike the window's 260-character fields
-// there is no limit on the length.
+// arrives in the ANSI code page, is taken as it is. Unlike the window's
+// fields (259 bytes at most) a text has no length limit.
 #include "cli/text_commands.h"
 
 #include <cstdio>

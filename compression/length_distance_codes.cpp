@@ -5,6 +5,11 @@
 // Distances: 0..3 have a symbol each; above that, rows of 2^e distances
 // come two per width e (e = 1..14), found from D's top bit and the bit
 // below it.
+//
+// Computed from the bits rather than looked up: a bit scan and two shifts
+// per token and no table to generate and keep in step. The decoder asks
+// for the inverse (a symbol's base and extra bits) only while it builds
+// its lookup tables, whose entries carry them.
 #include "compression/length_distance_codes.h"
 
 #include "common/compiler.h"
