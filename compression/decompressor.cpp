@@ -466,9 +466,11 @@ int expand_loop(DecompressorState* state) {
     const int windowed = state->dest_size != 0;
     const uint8_t* const slide_at = state->dest + state->dest_size - FAST_OUT_MARGIN;
     const uint8_t* passed = d.out;
+    int refused = 0;  // the sink took no more
     while (decoded < size) {
         if (windowed && d.out >= slide_at && !slide_window(&d, state->sink, &passed)) {
             ok = 0;
+            refused = 1;
             break;
         }
         const uint32_t stop = report_at < fast_end ? (uint32_t)report_at : fast_end;
@@ -496,7 +498,7 @@ int expand_loop(DecompressorState* state) {
     add_counts(state->dist_model.nodes, state->dist_counts, DIST_SYMBOLS);
     // The tokens before a failure are passed on too, as a whole dest
     // would hold them.
-    if (windowed && !pass_on(&d, state->sink, passed))
+    if (windowed && !refused && !pass_on(&d, state->sink, passed))
         ok = 0;
     state->decoded = d.base + (uint32_t)(d.out - d.dest);
     state->stream_pos = (uint32_t)(d.bs.in_next - state->stream);

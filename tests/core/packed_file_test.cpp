@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "compression/compressor.h"
+#include "compression/decompressor.h"
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
 #include "engine_test_support.h"
@@ -108,6 +109,71 @@ TEST(PackedFile, PackingFailures) {
     EXPECT_EQ(pack_buffer(source.data(), 1000, dest.data(), 12 + 500, nullptr), 0u);
     for (size_t i = 12 + 500; i < dest.size(); i++)
         ASSERT_EQ(dest[i], 0x77) << i;
+}
+
+// A sink that takes `room` bytes and refuses the write that would pass
+// them; it counts the writes offered after a refusal.
+struct Refusing {
+    uint32_t room;
+    uint32_t taken;
+    uint32_t after_refusal;
+    int refused;
+};
+
+int refuse_past_room(void* context, const uint8_t*, uint32_t size) {
+    Refusing* sink = (Refusing*)context;
+    if (sink->refused) {
+        sink->after_refusal++;
+        return 0;
+    }
+    if (size > sink->room - sink->taken) {
+        sink->refused = 1;
+        return 0;
+    }
+    sink->taken += size;
+    return 1;
+}
+
+// A sink that refuses ends the run at once as a failure, with no report
+// of 100, whether it refuses the first chunk or a later one; packing and
+// restoring through sinks refuse what they cannot work with.
+TEST(PackedFile, SinksThatRefuseFailTheRun) {
+    const Bytes source = sample_text(600000, 3);
+    const Bytes file = pack(source);
+    const uint32_t size = (uint32_t)source.size();
+    Bytes buffer(4096), window(SINK_WINDOW_MIN), header(12);
+    for (uint32_t room : {0u, 5000u, 30000u}) {
+        Refusing packing = {room, 0, 0, 0};
+        const ByteSink pack_sink = {refuse_past_room, &packing};
+        g_reports.clear();
+        EXPECT_EQ(pack_to_sink(source.data(), size, buffer.data(), 4096, &pack_sink,
+                               header.data(), record_progress),
+                  0u)
+            << "pack, room " << room;
+        EXPECT_TRUE(packing.refused && packing.after_refusal == 0) << "pack, room " << room;
+        EXPECT_TRUE(g_reports.empty() || g_reports.back() != 100) << "pack, room " << room;
+
+        Refusing restoring = {room, 0, 0, 0};
+        const ByteSink restore_sink = {refuse_past_room, &restoring};
+        g_reports.clear();
+        EXPECT_EQ(restore_packed_to_sink(file.data(), (uint32_t)file.size(), window.data(),
+                                         SINK_WINDOW_MIN, &restore_sink, record_progress),
+                  0)
+            << "restore, room " << room;
+        EXPECT_TRUE(restoring.refused && restoring.after_refusal == 0) << "restore, room " << room;
+        EXPECT_TRUE(g_reports.empty() || g_reports.back() != 100) << "restore, room " << room;
+    }
+    EXPECT_EQ(restore_packed_to_sink(file.data(), (uint32_t)file.size(), window.data(),
+                                     SINK_WINDOW_MIN - 1, nullptr, nullptr),
+              0);
+    EXPECT_EQ(restore_packed_to_sink(file.data(), (uint32_t)file.size(), nullptr,
+                                     SINK_WINDOW_MIN, nullptr, nullptr),
+              0);
+    EXPECT_EQ(restore_packed_to_sink(file.data(), (uint32_t)file.size(), window.data(),
+                                     SINK_WINDOW_MIN, nullptr, nullptr),
+              1);
+    EXPECT_EQ(pack_to_sink(source.data(), size, buffer.data(), 3, nullptr, header.data(), nullptr),
+              0u);
 }
 
 TEST(PackedFile, SameSourcePacksIdentically) {
