@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -21,6 +22,7 @@ enum OptionBit {
     OPT_STANDARD = 1 << 6,  // --standard
     OPT_DECODE = 1 << 7,    // --decode
     OPT_GBK = 1 << 8,       // --gbk
+    OPT_SYNC = 1 << 9,      // --sync
 };
 
 struct CommandEntry {
@@ -30,8 +32,8 @@ struct CommandEntry {
 };
 
 const CommandEntry COMMANDS[] = {
-    {COMMAND_PACK, "pack", OPT_OUTPUT | OPT_FOLDER | OPT_STDOUT | OPT_FORCE | OPT_THREADS | OPT_QUIET},
-    {COMMAND_UNPACK, "unpack", OPT_OUTPUT | OPT_FOLDER | OPT_STDOUT | OPT_FORCE | OPT_THREADS | OPT_QUIET},
+    {COMMAND_PACK, "pack", OPT_OUTPUT | OPT_FOLDER | OPT_STDOUT | OPT_FORCE | OPT_THREADS | OPT_QUIET | OPT_SYNC},
+    {COMMAND_UNPACK, "unpack", OPT_OUTPUT | OPT_FOLDER | OPT_STDOUT | OPT_FORCE | OPT_THREADS | OPT_QUIET | OPT_SYNC},
     {COMMAND_VERIFY, "verify", OPT_THREADS | OPT_QUIET},
     {COMMAND_INFO, "info", OPT_THREADS | OPT_QUIET},
     {COMMAND_MD5, "md5", OPT_GBK | OPT_QUIET},
@@ -49,6 +51,14 @@ const CommandEntry* entry_of(Command command) {
 
 int is_stdio(const char* operand) { return std::strcmp(operand, "-") == 0; }
 
+// One thread a processor, as many as -j allows.
+uint32_t default_threads() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors == 0)
+        return 1;
+    return processors < MAX_THREADS ? processors : MAX_THREADS;
+}
+
 void clear_line(CommandLine* line) {
     line->command = COMMAND_NONE;
     line->help_topic = COMMAND_NONE;
@@ -58,78 +68,127 @@ void clear_line(CommandLine* line) {
     line->to_stdout = false;
     line->force = false;
     line->quiet = false;
-    line->threads = 1;
+    line->threads = default_threads();
+    line->sync = false;
+    line->positional_output = false;
     line->base64_order = B64_ORDER_LOW_FIRST;
     line->decode = false;
     line->gbk = false;
 }
 
+// A whole number from 1 to MAX_THREADS written in plain digits: no sign,
+// no spaces, nothing after it (strtoul alone would take " 4" and "+4").
 int parse_threads(const char* text, uint32_t* threads) {
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 10);
-    if (!*text || *end || text[0] == '-' || value < 1 || value > MAX_THREADS)
+    uint32_t value = 0;
+    if (!*text)
         return 0;
-    *threads = (uint32_t)value;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9' || p - text >= 3)
+            return 0;
+        value = value * 10 + (uint32_t)(*p - '0');
+    }
+    if (value < 1 || value > MAX_THREADS)
+        return 0;
+    *threads = value;
     return 1;
 }
 
-// Takes one option at argv[*at], with its value when it has one. 0 with
-// *error for an option unknown here or a value missing.
-int take_option(int argc, char** argv, int* at, unsigned allowed, CommandLine* line,
-                std::string* error) {
-    const char* arg = argv[*at];
-    const char* name = command_name(line->command);
-    unsigned bit = 0;
-    const char* value = nullptr;
-    if (std::strcmp(arg, "-o") == 0) {
-        bit = OPT_OUTPUT;
-    } else if (std::strcmp(arg, "-d") == 0) {
-        bit = OPT_FOLDER;
-    } else if (std::strcmp(arg, "-j") == 0) {
-        bit = OPT_THREADS;
-    } else if (std::strncmp(arg, "-j", 2) == 0) {
-        bit = OPT_THREADS;
-        value = arg + 2;
-    } else if (std::strcmp(arg, "-c") == 0) {
-        bit = OPT_STDOUT;
-    } else if (std::strcmp(arg, "-f") == 0) {
-        bit = OPT_FORCE;
-    } else if (std::strcmp(arg, "-q") == 0) {
-        bit = OPT_QUIET;
-    } else if (std::strcmp(arg, "--standard") == 0) {
-        bit = OPT_STANDARD;
-    } else if (std::strcmp(arg, "--decode") == 0) {
-        bit = OPT_DECODE;
-    } else if (std::strcmp(arg, "--gbk") == 0) {
-        bit = OPT_GBK;
+unsigned long_option_bit(const char* arg) {
+    if (std::strcmp(arg, "--standard") == 0)
+        return OPT_STANDARD;
+    if (std::strcmp(arg, "--decode") == 0)
+        return OPT_DECODE;
+    if (std::strcmp(arg, "--gbk") == 0)
+        return OPT_GBK;
+    if (std::strcmp(arg, "--sync") == 0)
+        return OPT_SYNC;
+    return 0;
+}
+
+unsigned short_option_bit(char letter) {
+    switch (letter) {
+    case 'o': return OPT_OUTPUT;
+    case 'd': return OPT_FOLDER;
+    case 'j': return OPT_THREADS;
+    case 'c': return OPT_STDOUT;
+    case 'f': return OPT_FORCE;
+    case 'q': return OPT_QUIET;
+    default: return 0;
     }
-    if (!(bit & allowed)) {
-        *error = std::string(name) + ": unknown option " + arg;
-        return 0;
-    }
-    if ((bit & (OPT_OUTPUT | OPT_FOLDER | OPT_THREADS)) && !value) {
-        if (*at + 1 >= argc) {
-            *error = std::string(name) + ": " + arg + " needs a value";
-            return 0;
-        }
-        value = argv[++*at];
-    }
+}
+
+void set_flag(unsigned bit, CommandLine* line) {
     switch (bit) {
-    case OPT_OUTPUT: line->output = value; break;
-    case OPT_FOLDER: line->folder = value; break;
     case OPT_STDOUT: line->to_stdout = true; break;
     case OPT_FORCE: line->force = true; break;
     case OPT_QUIET: line->quiet = true; break;
     case OPT_STANDARD: line->base64_order = B64_ORDER_STANDARD; break;
     case OPT_DECODE: line->decode = true; break;
     case OPT_GBK: line->gbk = true; break;
-    case OPT_THREADS:
+    case OPT_SYNC: line->sync = true; break;
+    }
+}
+
+// -o, -d or -j with its value. 0 with *error when the value is not one.
+int set_value(unsigned bit, const char* value, CommandLine* line, std::string* error) {
+    const std::string name = command_name(line->command);
+    if (bit == OPT_THREADS) {
         if (!parse_threads(value, &line->threads)) {
-            *error = std::string(name) + ": -j needs a whole number from 1 to 64, not \"" +
-                     value + "\"";
+            *error = name + ": -j needs a whole number from 1 to 64, not \"" + value + "\"";
             return 0;
         }
-        break;
+        return 1;
+    }
+    if (!*value) {
+        *error = name + (bit == OPT_OUTPUT ? ": -o needs a file name, not an empty one"
+                                           : ": -d needs a folder name, not an empty one");
+        return 0;
+    }
+    if (bit == OPT_OUTPUT)
+        line->output = value;
+    else
+        line->folder = value;
+    return 1;
+}
+
+// Takes the option argument at argv[*at], with the value it needs from
+// the next argument when that is not attached. Letters bundle as getopt
+// has them: "-fq" is -f -q, "-oOUT" and "-fo OUT" give -o the value OUT.
+// 0 with *error for an option unknown here or a value missing.
+int take_option(int argc, char** argv, int* at, unsigned allowed, CommandLine* line,
+                std::string* error) {
+    const char* arg = argv[*at];
+    const std::string name = command_name(line->command);
+    if (arg[1] == '-') {
+        unsigned bit = long_option_bit(arg);
+        if (!(bit & allowed)) {
+            *error = name + ": unknown option " + arg;
+            return 0;
+        }
+        set_flag(bit, line);
+        return 1;
+    }
+    for (const char* letter = arg + 1; *letter; letter++) {
+        unsigned bit = short_option_bit(*letter);
+        if (!(bit & allowed)) {
+            *error = name + ": unknown option -" + std::string(1, *letter);
+            if (arg[2])
+                *error += std::string(" (in ") + arg + ")";
+            return 0;
+        }
+        if (!(bit & (OPT_OUTPUT | OPT_FOLDER | OPT_THREADS))) {
+            set_flag(bit, line);
+            continue;
+        }
+        const char* value = letter[1] ? letter + 1 : nullptr;
+        if (!value) {
+            if (*at + 1 >= argc) {
+                *error = name + ": -" + std::string(1, *letter) + " needs a value";
+                return 0;
+            }
+            value = argv[++*at];
+        }
+        return set_value(bit, value, line, error);
     }
     return 1;
 }
@@ -154,6 +213,7 @@ int check_file_outputs(CommandLine* line, std::string* error) {
     if (destinations == 0 && inputs == 2) {
         line->output = line->operands[1];
         line->operands.pop_back();
+        line->positional_output = true;
         inputs = 1;
         destinations = 1;
     }
@@ -247,18 +307,27 @@ int parse_command_line(int argc, char** argv, CommandLine* line, std::string* er
     }
     const char* first = argv[1];
     if (is_help_option(first) || std::strcmp(first, "help") == 0) {
+        // "help", "help COMMAND", and the same with --help or -h.
         line->command = COMMAND_HELP;
-        if (argc > 2 && std::strcmp(first, "help") == 0) {
+        if (argc > 2) {
             line->help_topic = command_named(argv[2]);
-            if (line->help_topic == COMMAND_NONE || argc > 3) {
+            if (line->help_topic == COMMAND_NONE) {
                 *error = std::string("help: no command called ") + argv[2];
                 return 0;
             }
+        }
+        if (argc > 3) {
+            *error = std::string("help: give one command, not \"") + argv[3] + "\" as well";
+            return 0;
         }
         return 1;
     }
     if (std::strcmp(first, "--version") == 0) {
         line->command = COMMAND_VERSION;
+        if (argc > 2) {
+            *error = std::string("--version takes nothing after it, not \"") + argv[2] + "\"";
+            return 0;
+        }
         return 1;
     }
     line->command = command_named(first);

@@ -33,7 +33,9 @@ struct CommandLine {
     bool to_stdout;              // -c
     bool force;                  // -f
     bool quiet;                  // -q
-    uint32_t threads;            // -j N, 1 when not given
+    uint32_t threads;            // -j N; the number of processors (at most 64) when not given
+    bool sync;                   // --sync: every output forced to disk before its rename
+    bool positional_output;      // the output is the second operand of `pack IN OUT`
     Base64Order base64_order;    // base64: --standard, or the low-bits-first order
     bool decode;                 // base64 --decode
     bool gbk;                    // --gbk
