@@ -67,6 +67,7 @@ void verify_work(FileJob* job, const RunSettings* settings) {
         free_input(&input);
     }
     job->ok = cause.empty();
+    job->lacked_memory = cause == CAUSE_NO_MEMORY;
     if (!job->ok)
         job->report = std::string(name) + ": " + cause + "\n";
     else if (!settings->quiet)
@@ -90,5 +91,6 @@ void info_work(FileJob* job, const RunSettings*) {
     std::string verdict = verdict_of(&input);
     job->report = info_block(name, &input, header, verdict);
     job->ok = verdict.empty();
+    job->lacked_memory = verdict == CAUSE_NO_MEMORY;
     free_input(&input);
 }

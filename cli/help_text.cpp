@@ -36,9 +36,23 @@ const char TOOL_HELP[] =
     "  -o OUT   the output file (- for standard output)\n" \
     "  -d DIR   the folder for the outputs of several inputs\n" \
     "  -c       write to standard output (one input)\n" \
-    "  -f       replace outputs that exist already\n"
+    "  -f       replace outputs that exist already (given with -o or -d)\n"
 #define TRANSFER_OPTIONS_TAIL \
-    "  -q       quiet: no line per file and no progress bar\n"
+    "  -q       quiet: no line per file and no progress bar\n" \
+    "  --sync   force every output to disk before it is renamed into place\n" \
+    "\n" \
+    "Short options may be bundled (-fq) and take their value attached (-oOUT, -j4).\n"
+// How outputs are written, the same for pack and unpack.
+#define TRANSFER_WRITING \
+    "An output is written to a temporary file beside it and renamed into place when\n" \
+    "complete, so a failure or Ctrl-C never leaves a partial file or touches an\n" \
+    "existing one. An output that replaces an existing file is forced to disk before\n" \
+    "the rename; a new one is renamed without waiting for the disk, unless --sync.\n" \
+    "An existing output that is not a regular file (a device, a pipe) is written in\n" \
+    "place. The second operand of the two-operand form is never replaced: if it\n" \
+    "exists, use -o OUT -f. An output that is the same file as an input is refused.\n" \
+    "A new output takes the permission bits of its input; every output takes the\n" \
+    "input's modification time.\n"
 
 const char PACK_HELP[] =
     "Usage: morva-pack pack FILE -o OUT      pack one file into OUT\n"
@@ -49,14 +63,13 @@ const char PACK_HELP[] =
     "FILE may be - for standard input (with -o or -c). DIR is created when missing.\n"
     "\n"
     TRANSFER_OPTIONS_HEAD
-    "  -j N     use N threads (1 to 64; default 1): N files at once, and threads\n"
-    "           left over share out each input of 4 MiB or more; same output\n"
+    "  -j N     use N threads (1 to 64; default: one a processor, at most 64): N files\n"
+    "           at once, and threads left over share out each input of 4 MiB or\n"
+    "           more; the same output whatever N is\n"
     TRANSFER_OPTIONS_TAIL
     "\n"
-    "An output is written to a temporary file beside it and renamed into place when\n"
-    "complete, so a failure never leaves a partial file or touches an existing one.\n"
-    "An existing output that is not a regular file (a device, a pipe) is written in\n"
-    "place. Inputs of 4 GiB or more are refused; an empty file cannot be packed.\n"
+    TRANSFER_WRITING
+    "Inputs of 4 GiB or more are refused; an empty file cannot be packed.\n"
     "\n"
     "Exit status: 0 all done, 1 some inputs failed, 2 usage error.\n";
 
@@ -71,10 +84,10 @@ const char UNPACK_HELP[] =
     "written unless the whole file restores.\n"
     "\n"
     TRANSFER_OPTIONS_HEAD
-    "  -j N     work on N files at once (1 to 64; default 1)\n"
+    "  -j N     work on N files at once (1 to 64; default: one a processor)\n"
     TRANSFER_OPTIONS_TAIL
     "\n"
-    "Outputs are replaced atomically as with pack.\n"
+    TRANSFER_WRITING
     "\n"
     "Exit status: 0 all done, 1 some inputs failed, 2 usage error.\n";
 
@@ -86,7 +99,7 @@ const char VERIFY_HELP[] =
     "\"FILE: \" and the reason. FILE may be - for standard input.\n"
     "\n"
     "Options:\n"
-    "  -j N     check N files at once (1 to 64; default 1)\n"
+    "  -j N     check N files at once (1 to 64; default: one a processor)\n"
     "  -q       print only the files that fail, no progress bar\n"
     "\n"
     "Exit status: 0 all files are good, 1 some are not, 2 usage error.\n";
@@ -99,7 +112,7 @@ const char INFO_HELP[] =
     "the file verifies (see verify). FILE may be - for standard input.\n"
     "\n"
     "Options:\n"
-    "  -j N     read N files at once (1 to 64; default 1)\n"
+    "  -j N     read N files at once (1 to 64; default: one a processor)\n"
     "  -q       no progress bar\n"
     "\n"
     "Exit status: 0 all files verify, 1 some do not or are not packed files, 2 usage error.\n";

@@ -2,11 +2,18 @@
 // thread does not hold back the small ones on the others. Only the main
 // thread prints: it waits for the next job in input order, prints it,
 // and between times redraws the progress bar from the jobs' figures.
+//
+// Nothing one thread can do is reported failed for want of threads or of
+// the memory the others hold: the workers that the system lets start do
+// all the jobs (when none starts, the main thread does them itself), and a
+// job that ran short of memory beside others runs once more alone, the
+// others waiting before their next job.
 #include "cli/job_runner.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,22 +30,73 @@ struct Board {
     std::atomic<uint32_t> next_job;
     std::mutex lock;
     std::condition_variable job_ended;
+    // Guarded by `lock`: the jobs running, and whether one runs alone.
+    uint32_t running;
+    int alone;
+    std::atomic<int> shared;  // more than one thread does jobs
+    std::condition_variable turn;
 };
+
+void clear_outcome(FileJob* job) {
+    job->ok = 0;
+    job->lacked_memory = 0;
+    job->report.clear();
+    job->error.clear();
+    job->percent.store(0);
+}
+
+// Runs the job again once no other job runs, and none starts meanwhile.
+void run_alone(Board* board, FileJob* job) {
+    std::unique_lock<std::mutex> hold(board->lock);
+    board->running--;
+    board->turn.wait(hold, [board] { return board->running == 0 && !board->alone; });
+    board->alone = 1;
+    board->running++;
+    hold.unlock();
+    clear_outcome(job);
+    board->work(job, board->settings);
+    hold.lock();
+    board->alone = 0;
+    board->turn.notify_all();
+}
+
+void do_job(Board* board, FileJob* job) {
+    {
+        std::unique_lock<std::mutex> hold(board->lock);
+        board->turn.wait(hold, [board] { return !board->alone; });
+        board->running++;
+    }
+    set_progress_slot(&job->percent);
+    board->work(job, board->settings);
+    if (job->lacked_memory && board->shared.load())
+        run_alone(board, job);
+    set_progress_slot(nullptr);
+    {
+        std::lock_guard<std::mutex> hold(board->lock);
+        board->running--;
+        job->finished.store(1);
+        board->turn.notify_all();
+    }
+    board->job_ended.notify_one();
+}
 
 void worker(Board* board) {
     for (;;) {
         uint32_t index = board->next_job.fetch_add(1);
         if (index >= board->count)
             break;
-        FileJob* job = &board->jobs[index];
-        set_progress_slot(&job->percent);
-        board->work(job, board->settings);
-        set_progress_slot(nullptr);
-        {
-            std::lock_guard<std::mutex> hold(board->lock);
-            job->finished.store(1);
+        do_job(board, &board->jobs[index]);
+    }
+}
+
+// Starts up to `wanted` workers; as many as the system allows.
+void start_workers(Board* board, uint32_t wanted, std::vector<std::thread>* workers) {
+    for (uint32_t i = 0; i < wanted; i++) {
+        try {
+            workers->emplace_back(worker, board);
+        } catch (const std::system_error&) {
+            break;
         }
-        board->job_ended.notify_one();
     }
 }
 
@@ -82,24 +140,31 @@ uint32_t run_jobs(FileJob* jobs, uint32_t count, const RunSettings* settings, Jo
     board.settings = settings;
     board.work = work;
     board.next_job.store(0);
+    board.running = 0;
+    board.alone = 0;
     for (uint32_t i = 0; i < count; i++) {
-        jobs[i].percent.store(0);
+        clear_outcome(&jobs[i]);
         jobs[i].finished.store(0);
-        jobs[i].ok = 0;
     }
 
     uint32_t thread_count = settings->threads < count ? settings->threads : count;
     if (thread_count == 0)
         thread_count = 1;
+    board.shared.store(thread_count > 1);
     std::vector<std::thread> workers;
-    for (uint32_t i = 0; i < thread_count; i++)
-        workers.emplace_back(worker, &board);
+    start_workers(&board, thread_count, &workers);
+    board.shared.store(workers.size() > 1);
 
     ProgressBar bar;
     start_progress(&bar, settings->quiet);
     auto started = std::chrono::steady_clock::now();
     uint32_t printed = 0, failed = 0;
     while (printed < count) {
+        if (workers.empty()) {
+            // No worker: this thread does the next job, then prints it.
+            uint32_t index = board.next_job.fetch_add(1);
+            do_job(&board, &jobs[index]);
+        }
         {
             std::unique_lock<std::mutex> hold(board.lock);
             board.job_ended.wait_for(hold, std::chrono::milliseconds(100),

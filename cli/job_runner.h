@@ -14,12 +14,14 @@ struct FileJob {
     std::atomic<int> percent;
     std::atomic<int> finished;
     int ok;
+    int lacked_memory;     // it failed for want of memory (set with ok 0)
     std::string report;    // printed to the report stream when it ends
     std::string error;     // printed to standard error, one line a cause
 };
 
 struct RunSettings {
     bool force;
+    bool sync;     // --sync: flush every output before its rename
     bool quiet;
     uint32_t threads;
     uint32_t threads_per_input;  // threads one input may share out (pack), 1 or more

@@ -5,7 +5,7 @@
 
 _morva_pack_options() {
     case $1 in
-    pack | unpack) echo "-o -d -c -f -j -q --help" ;;
+    pack | unpack) echo "-o -d -c -f -j -q --sync --help" ;;
     verify | info) echo "-j -q --help" ;;
     md5) echo "--gbk --help" ;;
     base64) echo "--standard --decode --gbk --help" ;;

@@ -28,6 +28,9 @@ int write_through_temp(const char* path, const uint8_t* data, uint32_t size, boo
                        std::string* cause) {
     TempFile temp;
     temp.handle = -1;
+    temp.source = nullptr;
+    temp.sync = 0;
+    temp.slot = -1;
     std::string why;
     if (!create_temp_beside(path, &temp, &why)) {
         *cause = cannot_write(why);
@@ -72,13 +75,22 @@ int inspect_output(const char* path, bool force, PathKind* kind, std::string* ca
 
 }  // namespace
 
-int open_output_stream(const char* path, int force, OutputStream* out, std::string* cause) {
+OutputRules output_rules(const char* input, int force, int sync) {
+    return OutputRules{force, sync, std::strcmp(input, "-") == 0 ? nullptr : input};
+}
+
+int open_output_stream(const char* path, const OutputRules* rules, OutputStream* out,
+                       std::string* cause) {
+    const int force = rules->force;
     out->target = path;
     out->force = force;
     out->to_stdout = is_stdout(path);
     out->in_place = 0;
     out->file.handle = -1;
     out->file.path.clear();
+    out->file.source = rules->source;
+    out->file.sync = rules->sync;
+    out->file.slot = -1;
     if (out->to_stdout) {
         set_binary_mode(stdout);
         return 1;

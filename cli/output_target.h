@@ -17,6 +17,17 @@ int check_output(const char* path, bool force, std::string* cause);
 int write_output(const char* path, const uint8_t* data, uint32_t size, bool force,
                  std::string* cause);
 
+// How an output is written.
+struct OutputRules {
+    int force;           // an existing regular file may be replaced (-f)
+    int sync;            // forced to disk before the rename even when new (--sync)
+    const char* source;  // the input file whose permission bits and times it takes,
+                         // nullptr for standard input
+};
+
+// The rules for the output of `input` ("-" for standard input).
+OutputRules output_rules(const char* input, int force, int sync);
+
 // An output written piece by piece as it is produced, by the same rules:
 // standard output and devices as the pieces come, anything else into a
 // temporary file that takes the target's place only when complete.
@@ -30,7 +41,8 @@ struct OutputStream {
 
 // Opens the output: 0 with *cause as check_output gives it, or when the
 // temporary file or the device cannot be opened.
-int open_output_stream(const char* path, int force, OutputStream* out, std::string* cause);
+int open_output_stream(const char* path, const OutputRules* rules, OutputStream* out,
+                       std::string* cause);
 
 // Appends all bytes; 0 with *cause ("cannot write (...)") on failure.
 int write_output_stream(OutputStream* out, const uint8_t* data, uint32_t size,

@@ -149,6 +149,7 @@ uint32_t pack_through(const InputData* input, uint32_t threads, const ByteSink* 
 void fail_job(FileJob* job, const char* name, const std::string& cause) {
     job->error += std::string("morva-pack: ") + name + ": " + cause + "\n";
     job->ok = 0;
+    job->lacked_memory |= cause == CAUSE_NO_MEMORY;
 }
 
 const char* packed_check_cause(PackedCheck check) {
@@ -177,7 +178,8 @@ void pack_work(FileJob* job, const RunSettings* settings) {
     OutputStream out;
     OutputSink sink = {&out, 0, {{}, 0}, ""};
     std::string cause;
-    if (!open_output_stream(job->output.c_str(), settings->force, &out, &cause)) {
+    const OutputRules rules = output_rules(job->input, settings->force, settings->sync);
+    if (!open_output_stream(job->output.c_str(), &rules, &out, &cause)) {
         free_input(&input);
         fail_job(job, out_name, cause);
         return;
@@ -227,7 +229,8 @@ void unpack_work(FileJob* job, const RunSettings* settings) {
     }
     OutputStream out;
     OutputSink sink = {&out, 0, {{}, 0}, ""};
-    if (!open_output_stream(job->output.c_str(), settings->force, &out, &sink.cause)) {
+    const OutputRules rules = output_rules(job->input, settings->force, settings->sync);
+    if (!open_output_stream(job->output.c_str(), &rules, &out, &sink.cause)) {
         std::free(window);
         free_input(&input);
         fail_job(job, output_name(job->output.c_str()), sink.cause);

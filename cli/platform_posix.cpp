@@ -1,5 +1,7 @@
 // The platform seam on Linux and other POSIX systems.
 #include <errno.h>
+#include <pthread.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <stdio.h>
@@ -10,6 +12,7 @@
 
 #include "cli/code_page.h"
 #include "cli/platform_files.h"
+#include "cli/temp_registry.h"
 
 namespace {
 
@@ -32,13 +35,75 @@ int write_all(int fd, const uint8_t* data, uint32_t size, std::string* cause) {
     return 1;
 }
 
-// A new file gets the permissions any new file would get; a replaced one
-// keeps those it had.
-mode_t mode_for(const char* target) {
+// Permission bits without set-user-ID, set-group-ID and sticky, as gzip
+// copies them.
+constexpr mode_t PERMISSION_BITS = 0777;
+
+// A new output takes the source's permission bits (so a private file does
+// not pack to one every user may read) or, without a source, those any new
+// file would get; a replaced one keeps its own, less any the source lacks.
+mode_t mode_for(const char* target, const char* source) {
+    struct stat from;
+    const int has_source = source && stat(source, &from) == 0 && S_ISREG(from.st_mode);
+    const mode_t source_mode = has_source ? (from.st_mode & PERMISSION_BITS) : 07777;
     struct stat st;
     if (stat(target, &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    return 0666 & ~g_umask;
+        return st.st_mode & 07777 & source_mode;
+    return has_source ? source_mode : 0666 & ~g_umask;
+}
+
+// The longest file name most file systems take.
+constexpr size_t NAME_MAX_BYTES = 255;
+const char TEMP_SUFFIX[] = ".tmp-XXXXXX";
+
+// The temporary file's name: the target's name and a suffix, with the
+// name cut short (at the start of a UTF-8 character) when both would not
+// fit in one file name.
+std::string temp_name_for(const char* target) {
+    const char* slash = strrchr(target, '/');
+    const size_t folder_length = slash ? (size_t)(slash + 1 - target) : 0;
+    std::string name(target + folder_length);
+    const size_t room = NAME_MAX_BYTES - (sizeof TEMP_SUFFIX - 1);
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && ((unsigned char)name[cut] & 0xC0) == 0x80)
+            cut--;
+        name.resize(cut);
+    }
+    return std::string(target, folder_length) + name + TEMP_SUFFIX;
+}
+
+void remove_file(const char* path) { unlink(path); }
+
+// Removes the temporary files in flight, then ends the program as the
+// signal would have.
+void on_ending_signal(int signal_number) {
+    const int saved = errno;
+    temp_slots_remove_all(remove_file);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    errno = saved;
+}
+
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Keeps the ending signals off this thread while a temporary file is
+// created and entered among those a signal removes.
+void block_ending_signals(sigset_t* previous) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : ENDING_SIGNALS)
+        sigaddset(&set, signal_number);
+    pthread_sigmask(SIG_BLOCK, &set, previous);
+}
+
+// The source's access and modification times onto the open output.
+void copy_times(int fd, const char* source) {
+    struct stat from;
+    if (!source || stat(source, &from) != 0 || !S_ISREG(from.st_mode))
+        return;
+    struct timespec times[2] = {from.st_atim, from.st_mtim};
+    futimens(fd, times);
 }
 
 }  // namespace
@@ -46,6 +111,19 @@ mode_t mode_for(const char* target) {
 void platform_start() {
     g_umask = umask(0);
     umask(g_umask);
+    for (int signal_number : ENDING_SIGNALS) {
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = on_ending_signal;
+        sigemptyset(&action.sa_mask);
+        for (int other : ENDING_SIGNALS)
+            sigaddset(&action.sa_mask, other);
+        // A signal ignored when the program started (nohup) stays ignored.
+        struct sigaction previous;
+        if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal_number, &action, nullptr);
+    }
 }
 
 PathKind path_kind(const char* path, uint64_t* size, std::string* cause) {
@@ -66,15 +144,24 @@ PathKind path_kind(const char* path, uint64_t* size, std::string* cause) {
 }
 
 int create_temp_beside(const char* target, TempFile* temp, std::string* cause) {
-    std::string name = std::string(target) + ".tmp-XXXXXX";
-    int fd = mkstemp(&name[0]);
+    temp->handle = -1;
+    temp->slot = -1;
+    std::string name = temp_name_for(target);
+    sigset_t previous;
+    block_ending_signals(&previous);
+    const int slot = temp_slot_claim();
+    int fd = slot == TEMP_ENDING ? -1 : mkstemp(&name[0]);
+    const int err = slot == TEMP_ENDING ? EINTR : errno;
+    temp_slot_fill(slot, fd >= 0 ? name.c_str() : nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) {
-        *cause = errno_text(errno);
+        *cause = errno_text(err);
         return 0;
     }
-    fchmod(fd, mode_for(target));
+    fchmod(fd, mode_for(target, temp->source));
     temp->path = name;
     temp->handle = fd;
+    temp->slot = slot;
     return 1;
 }
 
@@ -89,16 +176,26 @@ void discard_temp(TempFile* temp) {
     if (!temp->path.empty())
         unlink(temp->path.c_str());
     temp->path.clear();
+    temp_slot_release(temp->slot);
+    temp->slot = -1;
 }
 
 int move_temp_into_place(TempFile* temp, const char* target, int replace, int* exists,
                          std::string* cause) {
     *exists = 0;
     int fd = (int)temp->handle;
-    // Forced to disk before the rename, so that a crash leaves either the
-    // old file or the whole new one, never an empty one under the name.
-    int failed = fsync(fd) != 0 && errno != EINVAL;
-    int err = errno;
+    copy_times(fd, temp->source);
+    // A file that replaces another is forced to disk before the rename, so
+    // that a crash leaves either the old file or the whole new one, never
+    // an empty one under the name. A new file is renamed without waiting,
+    // as gzip and zstd do: a crash can cost nothing that was there before.
+    struct stat st;
+    const int replaces = replace && lstat(target, &st) == 0 && S_ISREG(st.st_mode);
+    int failed = 0, err = 0;
+    if ((replaces || temp->sync) && fsync(fd) != 0 && errno != EINVAL) {
+        failed = 1;
+        err = errno;
+    }
     temp->handle = -1;
     if (close(fd) != 0 && !failed) {
         failed = 1;
@@ -108,6 +205,8 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
 #ifdef RENAME_NOREPLACE
         if (renameat2(AT_FDCWD, temp->path.c_str(), AT_FDCWD, target, RENAME_NOREPLACE) == 0) {
             temp->path.clear();
+            temp_slot_release(temp->slot);
+            temp->slot = -1;
             return 1;
         }
         if (errno == EEXIST) {
@@ -118,7 +217,6 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
         // The file system cannot rename without replacing: fall back to a
         // check just before the rename.
 #endif
-        struct stat st;
         if (lstat(target, &st) == 0) {
             *exists = 1;
             discard_temp(temp);
@@ -135,6 +233,8 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
         return 0;
     }
     temp->path.clear();
+    temp_slot_release(temp->slot);
+    temp->slot = -1;
     return 1;
 }
 
@@ -190,9 +290,12 @@ int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::st
     return ok;
 }
 
-int make_folder(const char* path, std::string* cause) {
-    if (mkdir(path, 0777) == 0)
+int make_folder(const char* path, int* created, std::string* cause) {
+    *created = 0;
+    if (mkdir(path, 0777) == 0) {
+        *created = 1;
         return 1;
+    }
     int err = errno;
     struct stat st;
     if (err == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode))
@@ -200,6 +303,28 @@ int make_folder(const char* path, std::string* cause) {
     *cause = err == EEXIST ? "exists and is not a folder" : errno_text(err);
     return 0;
 }
+
+void remove_empty_folder(const char* path) { rmdir(path); }
+
+int file_identity(const char* path, FileIdentity* id) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    id->volume = (uint64_t)st.st_dev;
+    id->index = (uint64_t)st.st_ino;
+    return 1;
+}
+
+int stream_identity(FILE* stream, FileIdentity* id) {
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    id->volume = (uint64_t)st.st_dev;
+    id->index = (uint64_t)st.st_ino;
+    return 1;
+}
+
+std::string name_key(const std::string& path) { return path; }
 
 void set_binary_mode(FILE*) {}
 

@@ -9,6 +9,7 @@
 
 #include "cli/code_page.h"
 #include "cli/platform_files.h"
+#include "cli/temp_registry.h"
 #include "common/file_replacement.h"
 
 namespace {
@@ -49,12 +50,49 @@ Replacement replacement_of(const TempFile* temp) {
     Replacement replacement;
     replacement.temporary = temp->path;
     replacement.file = temp->handle == -1 ? INVALID_HANDLE_VALUE : (HANDLE)temp->handle;
+    replacement.flush = 1;
     return replacement;
+}
+
+void remove_file(const char* path) { DeleteFileA(path); }
+
+// Ctrl-C, Ctrl-Break, a closed console, a logoff or shutdown: the
+// temporary files in flight are removed, and the next handler (the
+// system's) ends the program with its usual status. Windows runs this on a
+// thread of its own, so it may wait for a file another thread is creating.
+BOOL WINAPI on_console_end(DWORD) {
+    temp_slots_remove_all(remove_file);
+    return FALSE;
+}
+
+// The source's times onto the open output.
+void copy_times(HANDLE output, const char* source) {
+    if (!source)
+        return;
+    HANDLE file = CreateFileA(source, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME accessed, written;
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileTime(file, nullptr, &accessed, &written))
+        SetFileTime(output, nullptr, &accessed, &written);
+    CloseHandle(file);
+}
+
+int handle_identity(HANDLE file, FileIdentity* id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    id->volume = info.dwVolumeSerialNumber;
+    id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    return 1;
 }
 
 }  // namespace
 
-void platform_start() {}
+void platform_start() { SetConsoleCtrlHandler(on_console_end, TRUE); }
 
 PathKind path_kind(const char* path, uint64_t* size, std::string* cause) {
     DWORD err = 0;
@@ -77,12 +115,21 @@ PathKind path_kind(const char* path, uint64_t* size, std::string* cause) {
 int create_temp_beside(const char* target, TempFile* temp, std::string* cause) {
     Replacement replacement;
     DWORD err = 0;
-    if (!begin_replacement(target, &replacement, &err)) {
+    temp->slot = -1;
+    const int slot = temp_slot_claim();
+    if (slot == TEMP_ENDING) {
+        *cause = error_text(ERROR_OPERATION_ABORTED);
+        return 0;
+    }
+    const int begun = begin_replacement(target, &replacement, &err);
+    temp_slot_fill(slot, begun ? replacement.temporary.c_str() : nullptr);
+    if (!begun) {
         *cause = error_text(err);
         return 0;
     }
     temp->path = replacement.temporary;
     temp->handle = (intptr_t)replacement.file;
+    temp->slot = slot;
     return 1;
 }
 
@@ -101,15 +148,25 @@ void discard_temp(TempFile* temp) {
     abandon_replacement(&replacement);
     temp->handle = -1;
     temp->path.clear();
+    temp_slot_release(temp->slot);
+    temp->slot = -1;
 }
 
 int move_temp_into_place(TempFile* temp, const char* target, int replace, int* exists,
                          std::string* cause) {
     Replacement replacement = replacement_of(temp);
     DWORD err = 0;
+    copy_times(replacement.file, temp->source);
+    // Forced to disk only when it replaces a file (or --sync), as on POSIX.
+    const DWORD attributes = GetFileAttributesA(target);
+    const int replaces = replace && attributes != INVALID_FILE_ATTRIBUTES &&
+                         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    replacement.flush = replaces || temp->sync;
     int moved = finish_replacement(&replacement, target, replace, &err);
     temp->handle = -1;
     temp->path.clear();
+    temp_slot_release(temp->slot);
+    temp->slot = -1;
     *exists = !moved && !replace && (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS);
     if (!moved)
         *cause = error_text(err);
@@ -164,9 +221,12 @@ int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::st
     return 1;
 }
 
-int make_folder(const char* path, std::string* cause) {
-    if (CreateDirectoryA(path, nullptr))
+int make_folder(const char* path, int* created, std::string* cause) {
+    *created = 0;
+    if (CreateDirectoryA(path, nullptr)) {
+        *created = 1;
         return 1;
+    }
     DWORD err = GetLastError();
     DWORD attributes = GetFileAttributesA(path);
     if (err == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
@@ -174,6 +234,41 @@ int make_folder(const char* path, std::string* cause) {
         return 1;
     *cause = err == ERROR_ALREADY_EXISTS ? "exists and is not a folder" : error_text(err);
     return 0;
+}
+
+void remove_empty_folder(const char* path) { RemoveDirectoryA(path); }
+
+int file_identity(const char* path, FileIdentity* id) {
+    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    int found = handle_identity(file, id);
+    CloseHandle(file);
+    return found;
+}
+
+int stream_identity(FILE* stream, FileIdentity* id) {
+    HANDLE file = (HANDLE)_get_osfhandle(_fileno(stream));
+    return file != INVALID_HANDLE_VALUE && handle_identity(file, id);
+}
+
+// Windows file systems match names without regard to letter case, and
+// take either slash. The names are compared in their wide form, where the
+// upper case of every letter of the code page is known.
+std::string name_key(const std::string& path) {
+    int length = MultiByteToWideChar(CP_ACP, 0, path.data(), (int)path.size(), nullptr, 0);
+    if (length <= 0)
+        return path;
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), (int)path.size(), &wide[0], length);
+    CharUpperBuffW(&wide[0], (DWORD)length);
+    for (wchar_t& c : wide) {
+        if (c == L'/')
+            c = L'\\';
+    }
+    return std::string((const char*)wide.data(), wide.size() * sizeof(wchar_t));
 }
 
 void set_binary_mode(FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }

@@ -181,6 +181,7 @@ FileKind file_kind(const char* path, uint64_t* size, DWORD* error) {
 int begin_replacement(const char* target, Replacement* replacement, DWORD* error) {
     replacement->temporary.clear();
     replacement->file = INVALID_HANDLE_VALUE;
+    replacement->flush = 1;
     const char* name = name_part(target);
     if (*name == '\0') {
         *error = ERROR_INVALID_NAME;
@@ -223,7 +224,7 @@ int finish_replacement(Replacement* replacement, const char* target, int may_rep
     // Flushed before the move: after a power cut the target holds either
     // its old contents or all of the new ones, never an empty file.
     DWORD err = 0;
-    if (!FlushFileBuffers(replacement->file))
+    if (replacement->flush && !FlushFileBuffers(replacement->file))
         err = last_error_or(ERROR_WRITE_FAULT);
     if (!CloseHandle(replacement->file) && !err)
         err = last_error_or(ERROR_WRITE_FAULT);

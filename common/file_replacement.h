@@ -22,6 +22,7 @@ FileKind file_kind(const char* path, uint64_t* size, DWORD* error);
 struct Replacement {
     std::string temporary;  // its path, ANSI, in the target's own spelling of the folder
     HANDLE file;            // INVALID_HANDLE_VALUE once closed
+    int flush;              // forced to disk before the move; begin_replacement sets it
 };
 
 // Creates a new, empty temporary file with a short name of its own in the
@@ -33,7 +34,7 @@ int begin_replacement(const char* target, Replacement* replacement, DWORD* error
 int write_replacement(Replacement* replacement, const uint8_t* data, uint32_t size,
                       DWORD* error);
 
-// Forces the temporary file's contents to disk, closes it and puts it in
+// Forces the temporary file's contents to disk (when `flush` is set), closes it and puts it in
 // the place of `target`. A missing target is created by a rename; an
 // existing one is replaced only when `may_replace` is 1 (else the result
 // is 0 with ERROR_FILE_EXISTS), and keeps its attributes, creation time and

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "compression/compressor.h"
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
 #include "compression/step_record.h"
@@ -67,8 +68,10 @@ void worker(ChunkBoard* board) {
     }
 }
 
-// Codes the chunks as their records arrive. Returns 1, or 0 when a record
-// could not be made or the stream does not fit.
+// Codes the chunks as their records arrive. A chunk whose record could not
+// be made (no memory for it) is parsed by the coder itself when it meets
+// the next record or finishes: slower, the same bytes. Returns 1, or 0 when
+// the stream does not fit.
 int code_chunks(ChunkBoard* board, StepCoder* coder) {
     for (uint32_t k = 0; k < board->chunk_count; k++) {
         const uint32_t slot = k % board->window;
@@ -76,7 +79,7 @@ int code_chunks(ChunkBoard* board, StepCoder* coder) {
         board->changed.wait(hold, [board, slot] { return board->slots[slot] != SLOT_EMPTY; });
         const int ready = board->slots[slot] == SLOT_READY;
         hold.unlock();
-        const int ok = ready && code_run(coder, &board->runs[slot]);
+        const int ok = !ready || code_run(coder, &board->runs[slot]);
         free_steps(&board->runs[slot]);
         hold.lock();
         board->slots[slot] = SLOT_EMPTY;
@@ -143,15 +146,21 @@ uint32_t compress_parallel_to_sink(const uint8_t* source, uint32_t size, uint8_t
     std::vector<std::thread> workers;
     const uint32_t count = plan->threads < board.chunk_count ? plan->threads : board.chunk_count;
     for (uint32_t i = 0; i < count; i++) {
-        // A thread the system cannot start is a lack of memory like any other;
-        // the ones that did start do all the work.
+        // The threads the system lets start do all the work.
         try {
             workers.emplace_back(worker, &board);
         } catch (const std::system_error&) {
             break;
         }
     }
-    const int ok = !workers.empty() && code_chunks(&board, &coder);
+    if (workers.empty()) {
+        // Not one: the calling thread packs alone, the same bytes in less
+        // memory, before anything has reached the sink.
+        step_coder_close(&coder);
+        return sink ? compress_to_sink(source, size, dest, dest_cap, sink, progress)
+                    : compress_buffer(source, size, dest, dest_cap, progress);
+    }
+    const int ok = code_chunks(&board, &coder);
     end_workers(&board, &workers);
     const uint32_t stream_len = ok ? step_coder_finish(&coder) : 0;
     step_coder_close(&coder);

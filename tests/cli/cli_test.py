@@ -195,9 +195,10 @@ class PackAndUnpack(CliCase):
         self.assertEqual(self.get("out.pk"), b"keep me")
         self.expect(self.run_pack("pack", "abc", "-o", "out.pk", "-f"), EXIT_OK)
         self.assertEqual(self.get("out.pk"), ABC_PACKED)
-        # A file may be replaced by its own packed form.
-        self.expect(self.run_pack("unpack", "out.pk", "out.pk", "-f"), EXIT_OK)
-        self.assertEqual(self.get("out.pk"), b"abc")
+        # A file is never replaced by its own packed or restored form.
+        self.expect(self.run_pack("unpack", "out.pk", "-o", "out.pk", "-f"), EXIT_FAILED,
+                    "morva-pack: out.pk: is the same file as the input (out.pk)")
+        self.assertEqual(self.get("out.pk"), ABC_PACKED)
         self.no_temp_files()
 
     def test_some_inputs_failing_gives_exit_1_and_the_others_done(self):
@@ -207,6 +208,93 @@ class PackAndUnpack(CliCase):
         self.expect(result, EXIT_FAILED, "morva-pack: missing: not found")
         self.assertEqual(result.err.count("morva-pack:"), 1, result)
         self.assertEqual(sorted(os.listdir(self.path("out"))), ["a", "c"])
+
+
+class OutputSafety(CliCase):
+    """No command line replaces an input or a file it was not told to replace."""
+
+    def test_the_two_operand_form_never_replaces_its_second_operand(self):
+        # `pack -f *.txt` with two matching files is `pack -f a.txt b.txt`.
+        self.put("a.txt", b"first")
+        self.put("b.txt", b"second")
+        self.put("a.pk", ABC_PACKED)
+        for args in (["pack", "a.txt", "b.txt"], ["pack", "-f", "a.txt", "b.txt"],
+                     ["unpack", "-f", "a.pk", "b.txt"], ["pack", "a.txt", "b.txt", "-qf"]):
+            with self.subTest(args=args):
+                result = self.run_pack(*args)
+                self.expect(result, EXIT_FAILED,
+                            "morva-pack: b.txt: exists; use -o b.txt -f to replace it\n")
+                self.assertEqual(self.get("b.txt"), b"second")
+        self.expect(self.run_pack("pack", "-f", "a.txt", "new.pk"), EXIT_OK)
+        self.expect(self.run_pack("pack", "a.txt", "-o", "b.txt", "-f"), EXIT_OK)
+        self.assertEqual(self.get("b.txt"), self.get("new.pk"))
+        self.no_temp_files()
+
+    def test_an_output_that_is_an_input_is_refused_before_any_work(self):
+        self.put("a.txt", b"the input")
+        self.put("x.pk", ABC_PACKED)
+        self.put("other.txt", b"another input")
+        cases = [
+            ["pack", "-f", "a.txt", "a.txt"],
+            ["pack", "-f", "a.txt", "-o", "./a.txt"],
+            ["pack", "-f", "a.txt", "-d", "."],
+            ["pack", "-f", "other.txt", "a.txt", "-d", "."],
+            ["unpack", "-f", "x.pk", "x.pk"],
+            ["unpack", "-f", "x.pk", "-o", os.path.join("..", os.path.basename(self.dir), "x.pk")],
+        ]
+        if WINE:
+            cases.append(["pack", "-f", "a.txt", "-o", "A.TXT"])
+        else:
+            os.link(self.path("a.txt"), self.path("link.txt"))
+            os.symlink("x.pk", self.path("symlink.pk"))
+            cases += [["pack", "-f", "a.txt", "-o", "link.txt"],
+                      ["unpack", "-f", "x.pk", "-o", "symlink.pk"]]
+        for args in cases:
+            with self.subTest(args=args):
+                result = self.run_pack(*args)
+                self.expect(result, EXIT_FAILED, ": is the same file as the input (")
+                self.assertEqual(self.get("a.txt"), b"the input")
+                self.assertEqual(self.get("x.pk"), ABC_PACKED)
+                self.assertEqual(self.get("other.txt"), b"another input")
+                self.assertNotIn(" -> ", result.err)
+        self.no_temp_files()
+
+    @unittest.skipIf(WINE, "standard input is redirected from a file natively")
+    def test_standard_input_redirected_from_the_output_is_refused(self):
+        self.put("a.txt", b"the input")
+        with open(self.path("a.txt"), "rb") as source:
+            proc = subprocess.run([PROGRAM, "pack", "-", "-o", "a.txt", "-f"], cwd=self.dir,
+                                  stdin=source, capture_output=True, timeout=60)
+        result = Result(proc.returncode, proc.stdout, proc.stderr.decode())
+        self.expect(result, EXIT_FAILED, "is the same file as the input (standard input)")
+        self.assertEqual(self.get("a.txt"), b"the input")
+
+    def test_outputs_differing_in_letter_case_are_one_file_on_windows(self):
+        for folder, data in (("a", b"upper"), ("b", b"lower")):
+            os.mkdir(self.path(folder))
+        self.put(os.path.join("a", "X"), b"upper")
+        self.put(os.path.join("b", "x"), b"lower")
+        result = self.run_pack("pack", "-f", os.path.join("a", "X"), os.path.join("b", "x"),
+                               "-d", "out")
+        if WINE:
+            self.expect(result, EXIT_USAGE, "two inputs would both be written to")
+            self.assertFalse(os.path.exists(self.path("out")))
+        else:
+            self.expect(result, EXIT_OK)
+            self.assertEqual(sorted(os.listdir(self.path("out"))), ["X", "x"])
+
+    def test_a_folder_is_not_left_behind_when_every_input_fails(self):
+        self.put("empty", b"")
+        self.put("a", b"a")
+        result = self.run_pack("pack", "missing", "empty", "-d", "new")
+        self.expect(result, EXIT_FAILED, "morva-pack: empty: is empty")
+        self.assertFalse(os.path.exists(self.path("new")))
+        # A folder that was there stays; one that got an output stays.
+        os.mkdir(self.path("old"))
+        self.expect(self.run_pack("pack", "missing", "-d", "old"), EXIT_FAILED)
+        self.assertTrue(os.path.isdir(self.path("old")))
+        self.expect(self.run_pack("pack", "missing", "a", "-d", "new"), EXIT_FAILED)
+        self.assertEqual(os.listdir(self.path("new")), ["a"])
 
 
 class InputFailures(CliCase):
@@ -338,6 +426,58 @@ class OutputFailures(CliCase):
         self.assertEqual(stat.S_IMODE(os.stat(self.path("out.pk")).st_mode), 0o640)
 
 
+@unittest.skipIf(WINE, "permission bits, times and name lengths are checked natively")
+class OutputConventions(CliCase):
+    """A new output looks like its input: its permission bits and time; any name fits."""
+
+    def test_outputs_take_the_permission_bits_and_time_of_their_input(self):
+        self.put("abc", b"abc")
+        self.put("abc.pk", ABC_PACKED)
+        old_time = 978307200  # 2001-01-01
+        # (input's mode, output's mode before or None when new, output's mode after)
+        cases = [
+            ("pack", 0o600, None, 0o600),
+            ("pack", 0o604, None, 0o604),
+            ("pack", 0o4755, None, 0o755),
+            ("unpack", 0o640, None, 0o640),
+            ("pack", 0o644, 0o640, 0o640),
+            ("pack", 0o600, 0o644, 0o600),
+        ]
+        for command, source_mode, before, after in cases:
+            with self.subTest(command=command, source=oct(source_mode), before=before):
+                source = "abc" if command == "pack" else "abc.pk"
+                os.chmod(self.path(source), source_mode)
+                os.utime(self.path(source), (old_time, old_time + 5))
+                if os.path.exists(self.path("out")):
+                    os.remove(self.path("out"))
+                if before is not None:
+                    self.put("out", b"old")
+                    os.chmod(self.path("out"), before)
+                self.expect(self.run_pack(command, source, "-o", "out", "-f"), EXIT_OK)
+                st = os.stat(self.path("out"))
+                self.assertEqual(stat.S_IMODE(st.st_mode), after)
+                self.assertEqual(st.st_mtime, old_time + 5)
+        # Standard input has no bits to give: a new file's usual ones.
+        os.remove(self.path("out"))
+        self.expect(self.run_pack("pack", "-", "-o", "out", stdin=b"abc"), EXIT_OK)
+        mask = os.umask(0)
+        os.umask(mask)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("out")).st_mode), 0o666 & ~mask)
+
+    def test_names_as_long_as_a_name_may_be(self):
+        self.put("abc", b"abc")
+        names = ["n" * 245, "l" * 255, "压" * 85, "x" + "压" * 84 + "y"]
+        for name in names:
+            with self.subTest(length=len(name.encode())):
+                self.expect(self.run_pack("pack", "abc", "-o", name), EXIT_OK)
+                self.assertEqual(self.get(name), ABC_PACKED)
+                self.expect(self.run_pack("unpack", name, "-d", "out"), EXIT_OK)
+                self.assertEqual(self.get(os.path.join("out", name)), b"abc")
+                self.expect(self.run_pack("pack", "abc", "-o", name, "-f"), EXIT_OK)
+        self.no_temp_files()
+        self.no_temp_files(self.path("out"))
+
+
 @unittest.skipIf(WINE, "the same code on both systems; natively is enough")
 class Usage(CliCase):
     def test_command_lines_that_make_no_sense_exit_2(self):
@@ -368,6 +508,17 @@ class Usage(CliCase):
             ["base64", "--bogus", "a"],
             ["hwcode", "extra"],
             ["help", "squash"],
+            ["help", "pack", "extra"],
+            ["--version", "extra"],
+            ["pack", "a", "-o", ""],
+            ["pack", "a", "-d", ""],
+            ["pack", "a", "-o", "c", "-j", " 4"],
+            ["pack", "a", "-o", "c", "-j", "4 "],
+            ["pack", "a", "-o", "c", "-j+4"],
+            ["pack", "a", "-o", "c", "-j", "065"],
+            ["pack", "a", "-fx", "-o", "c"],
+            ["pack", "a", "-fo"],
+            ["verify", "a", "-qo", "c"],
         ]
         for args in cases:
             with self.subTest(args=args):
@@ -376,6 +527,23 @@ class Usage(CliCase):
                 self.assertIn("--help", result.err)
         self.assertFalse(os.path.exists(self.path("out")))
         self.assertFalse(os.path.exists(self.path("c")))
+
+    def test_bundled_flags_and_attached_values_as_getopt_takes_them(self):
+        self.put("abc", b"abc")
+        self.put("old", b"old")
+        cases = [
+            (["pack", "-fq", "abc", "-oold"], "old"),
+            (["pack", "abc", "-qfoold"], "old"),
+            (["pack", "abc", "-qj2", "-o", "new1"], "new1"),
+            (["pack", "-qfj", "3", "abc", "-d", "dir"], os.path.join("dir", "abc")),
+            (["pack", "abc", "-o", "-dash", "-q"], "-dash"),
+        ]
+        for args, output in cases:
+            with self.subTest(args=args):
+                result = self.run_pack(*args)
+                self.expect(result, EXIT_OK)
+                self.assertEqual(result.err, "")
+                self.assertEqual(self.get(output), ABC_PACKED)
 
     def test_help_for_the_tool_and_each_command(self):
         tool = self.run_pack("--help")

@@ -10,9 +10,11 @@
 import os
 import random
 import resource
+import signal
 import stat
 import subprocess
 import sys
+import time
 import unittest
 
 import cli_support
@@ -43,7 +45,9 @@ def sample_noise():
     return bytes(rng.getrandbits(8) for _ in range(50000))
 
 
-class InjectedFaults(cli_support.FolderCase):
+class FaultCase(cli_support.FolderCase):
+    """Runs the program with a fault injected, in a folder with a text, noise,
+    a packed file and an old output."""
     FOLDER_PREFIX = "morva-pack-faults-"
     survived = 0
 
@@ -56,7 +60,7 @@ class InjectedFaults(cli_support.FolderCase):
         self.packed_text = self.get("text.pk")
         self.put("out", OLD_OUTPUT)
 
-    def run_pack(self, fault, *args, memory_mb=None):
+    def fault_env(self, fault):
         env = dict(os.environ, LD_PRELOAD=LIBRARY)
         # A sanitized program wants its runtime first among the libraries;
         # the preloaded one does without it, so the order does not matter.
@@ -65,6 +69,10 @@ class InjectedFaults(cli_support.FolderCase):
         env.pop("MORVA_IO_FAULT", None)
         if fault:
             env["MORVA_IO_FAULT"] = fault
+        return env
+
+    def run_pack(self, fault, *args, memory_mb=None):
+        env = self.fault_env(fault)
         limit = None
         if memory_mb and SANITIZED:
             # AddressSanitizer reserves far more address space than it
@@ -102,8 +110,10 @@ class InjectedFaults(cli_support.FolderCase):
         lines = err.splitlines()
         self.assertTrue(lines and all(line.startswith("morva-pack: ") for line in lines), err)
         self.assertEqual(self.leftovers(), [])
-        InjectedFaults.survived += 1
+        FaultCase.survived += 1
 
+
+class InjectedFaults(FaultCase):
     def test_the_library_alone_changes_nothing(self):
         result = self.run_pack(None, "pack", "noise.bin", "-o", "out", "-f")
         self.assertEqual(result.returncode, 0, result)
@@ -152,7 +162,7 @@ class InjectedFaults(cli_support.FolderCase):
         result = self.run_pack("full:0", "pack", "text.txt", "noise.bin", "-d", "outputs", "-j", "2")
         self.expect_failure(result, "cannot write (No space left on device)")
         self.assertEqual(result.stderr.decode().count("\n"), 2, result)
-        self.assertEqual(os.listdir(self.path("outputs")), [])
+        self.assertFalse(os.path.exists(self.path("outputs")))
 
     def test_memory_that_cannot_be_had_is_reported(self):
         # The input is held whole: one larger than the memory cannot be read.
@@ -199,7 +209,102 @@ class InjectedFaults(cli_support.FolderCase):
         self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
 
 
+class Limits(FaultCase):
+    """Threads that cannot start, and a disk not waited for where nothing is at stake."""
+
+    def test_work_goes_on_with_the_threads_that_start(self):
+        # Past the size from which one input is shared out among threads.
+        rng = random.Random(5)
+        big = b"".join(b"%d %s\n" % (i, b"abc" * (i % 11)) for i in range(200000))
+        big += rng.randbytes(1 << 20)
+        self.put("big.bin", big)
+        self.assertEqual(self.run_pack(None, "pack", "big.bin", "-o", "one.pk", "-j", "1").returncode, 0)
+        packed = [self.packed_text, self.get("one.pk")]
+        for i in range(6):
+            self.put("p%d.pk" % i, packed[i % 2])
+        files = ["p%d.pk" % i for i in range(6)]
+        for threads in (0, 1, 2):
+            with self.subTest(threads=threads):
+                fault = "threads:%d" % threads
+                result = self.run_pack(fault, "verify", "-j", "64", *files)
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(result.stdout.decode().splitlines(),
+                                 ["%s: ok" % f for f in files])
+                result = self.run_pack(fault, "pack", "-q", "-f", "-j", "8", "big.bin", "-o", "many.pk")
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(self.get("many.pk"), self.get("one.pk"))
+                result = self.run_pack(fault, "unpack", "-q", "-f", "-j", "8", *files, "-d", "back")
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(self.get(os.path.join("back", "p1.pk")), big)
+                self.assertEqual(self.leftovers(), [])
+
+    @unittest.skipIf(SANITIZED, "the sanitizer limits single blocks, not the sum")
+    def test_files_short_of_memory_beside_others_are_done_alone(self):
+        # Each file restores to 40 MB; four at once do not fit in 150 MB,
+        # one at a time do.
+        self.put("zeros.bin", bytes(40000000))
+        self.assertEqual(self.run_pack(None, "pack", "zeros.bin", "-o", "zeros.pk").returncode, 0)
+        os.remove(self.path("zeros.bin"))
+        files = []
+        for i in range(4):
+            files.append("z%d.pk" % i)
+            os.link(self.path("zeros.pk"), self.path(files[-1]))
+        result = self.run_pack(None, "verify", "-j", "4", *files, memory_mb=150)
+        self.assertEqual(result.returncode, 0, result)
+        result = self.run_pack(None, "unpack", "-q", "-j", "4", *files, "-d", "back", memory_mb=150)
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(sorted(os.listdir(self.path("back"))), files)
+
+    def test_only_an_output_that_replaces_a_file_waits_for_the_disk(self):
+        # fsync fails: only the outputs that are forced to disk fail.
+        cases = [
+            (["pack", "text.txt", "-o", "new"], 0),
+            (["pack", "text.txt", "-o", "new", "--sync"], EXIT_FAILED),
+            (["pack", "text.txt", "-o", "out", "-f"], EXIT_FAILED),
+            (["unpack", "text.pk", "-o", "new2", "-f"], 0),
+        ]
+        for args, code in cases:
+            with self.subTest(args=args):
+                result = self.run_pack("fsync", *args)
+                if code:
+                    self.expect_failure(result, "cannot write (Input/output error)")
+                else:
+                    self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(self.get("out"), OLD_OUTPUT)
+                if os.path.exists(self.path("new")):
+                    os.remove(self.path("new"))
+
+
+class EndingSignals(FaultCase):
+    """Ctrl-C, kill and a closed terminal while a large output is being written."""
+
+    def interrupt(self, signal_number, args, temps_wanted):
+        # Writes are slowed down, so the program is caught while the
+        # temporary files are there.
+        proc = subprocess.Popen([PROGRAM] + args, cwd=self.dir, env=self.fault_env("slow"),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 60
+        while len(self.leftovers()) < temps_wanted and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertEqual(len(self.leftovers()), temps_wanted)
+        proc.send_signal(signal_number)
+        err = proc.communicate(timeout=60)[1].decode()
+        self.assertEqual(proc.returncode, -signal_number, err)
+        self.assertEqual(self.leftovers(), [])
+
+    def test_a_signal_removes_every_temporary_file_and_ends_as_the_signal_does(self):
+        rng = random.Random(3)
+        self.put("big.bin", rng.randbytes(3 << 20))
+        self.put("big2.bin", rng.randbytes(3 << 20))
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signal_number):
+                self.interrupt(signal_number, ["pack", "big.bin", "-o", "out", "-f"], 1)
+                self.assertEqual(self.get("out"), OLD_OUTPUT)
+        self.interrupt(signal.SIGINT, ["pack", "big.bin", "big2.bin", "-d", "outputs", "-j", "2"], 2)
+        self.assertEqual(os.listdir(self.path("outputs")), [])
+
+
 if __name__ == "__main__":
     outcome = unittest.main(argv=[sys.argv[0]] + UNITTEST_ARGS, verbosity=1, exit=False)
-    print("fault injection: morva-pack survived %d injected faults" % InjectedFaults.survived)
+    print("fault injection: morva-pack survived %d injected faults" % FaultCase.survived)
     sys.exit(0 if outcome.result.wasSuccessful() else 1)

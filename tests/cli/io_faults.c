@@ -11,15 +11,22 @@
  *                 the data is forced to disk
  *   close         closing a file written to fails with EIO
  *   rename        rename and renameat2 fail with EXDEV
+ *   threads:N     only the first N threads start; pthread_create then
+ *                 fails with EAGAIN: a thread limit (ulimit -u), which
+ *                 does not hold for root
+ *   slow          writes to regular files go out 64 KiB at a time, 20 ms
+ *                 apart: a large output that takes a while to write
  *
  * Nothing is changed when the variable is not set. Linux (glibc) only. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static const char* fault_named(const char* kind) {
@@ -61,6 +68,12 @@ ssize_t write(int fd, const void* data, size_t size) {
     static unsigned long long written;
     if (!real_write)
         real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    if (fault_named("slow") && is_regular_fd(fd)) {
+        struct timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, NULL);
+        if (size > 65536)
+            size = 65536;
+    }
     const char* limit = fault_named("full");
     if (limit && is_regular_fd(fd)) {
         unsigned long long room = strtoull(limit, NULL, 10);
@@ -123,4 +136,17 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
         return -1;
     }
     return real_renameat2(from_dir, from, to_dir, to, flags);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                   void* arg) {
+    static int (*real_create)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static int started;
+    if (!real_create)
+        real_create = (int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*))dlsym(
+            RTLD_NEXT, "pthread_create");
+    const char* limit = fault_named("threads");
+    if (limit && __atomic_fetch_add(&started, 1, __ATOMIC_SEQ_CST) >= atoi(limit))
+        return EAGAIN;
+    return real_create(thread, attr, start, arg);
 }

@@ -112,9 +112,10 @@ TEST(ParallelPack, PackedFileMatchesPackBuffer) {
 }
 
 #if MORVA_FAULT_INJECTION
-// Whichever table cannot be had, on the coding thread or a worker, the run
-// fails and every block it got is released.
-TEST(ParallelPack, AnyAllocationFailingFailsTheRunAndLeaksNothing) {
+// A table the coding thread cannot have fails the run; a record a worker
+// cannot make is parsed by the coder itself, with the same bytes. Either
+// way every block the run got is released.
+TEST(ParallelPack, AllocationFailuresFailOnlyWhatOneThreadCannotDo) {
     const Bytes source = mixture(4 * 5000, 12);
     const uint32_t cap = compress_bound((uint32_t)source.size());
     const ChunkPlan plan = {3, 5000, 300};
@@ -123,9 +124,13 @@ TEST(ParallelPack, AnyAllocationFailingFailsTheRunAndLeaksNothing) {
     const uint32_t tables = 6 + 3 * 4;
     const Bytes expected = one_thread(source, cap);
     const int32_t live_before = live_blocks();
+    const uint32_t coder_tables = 6;
     for (uint32_t number = 1; number <= tables; number++) {
         fail_allocation_number(number);
-        EXPECT_TRUE(threaded(source, cap, plan).empty()) << "allocation " << number;
+        if (number <= coder_tables)
+            EXPECT_TRUE(threaded(source, cap, plan).empty()) << "allocation " << number;
+        else
+            EXPECT_EQ(threaded(source, cap, plan), expected) << "allocation " << number;
         EXPECT_EQ(live_blocks(), live_before) << "allocation " << number;
     }
     fail_allocation_number(tables + 1);
