@@ -11,8 +11,21 @@
 
 namespace {
 
-// "" when the file checks and restores, else the cause.
-std::string verdict_of(const InputData* input) {
+// ", N bytes after the stream" for bytes the restore never needed (the
+// window and the interpreter accept them too, so the file is good), or "".
+std::string trailing_note(uint32_t trailing) {
+    if (trailing == 0)
+        return "";
+    char note[64];
+    std::snprintf(note, sizeof note, ", %u byte%s after the stream", trailing,
+                  trailing == 1 ? "" : "s");
+    return note;
+}
+
+// "" when the file checks and restores, else the cause; *note tells of
+// bytes after the stream.
+std::string verdict_of(const InputData* input, std::string* note) {
+    note->clear();
     uint32_t original_size = 0;
     PackedCheck check = check_packed(input->bytes, input->size, &original_size);
     if (check != PACKED_OK)
@@ -22,14 +35,17 @@ std::string verdict_of(const InputData* input) {
     uint8_t* window = (uint8_t*)std::malloc(SINK_WINDOW_SIZE);
     if (!window)
         return CAUSE_NO_MEMORY;
-    const int ok = restore_packed_to_sink(input->bytes, input->size, window, SINK_WINDOW_SIZE,
-                                          nullptr, report_engine_progress);
+    uint32_t trailing = 0;
+    const int ok = restore_packed_measured(input->bytes, input->size, window, SINK_WINDOW_SIZE,
+                                           nullptr, report_engine_progress, &trailing);
     std::free(window);
+    if (ok)
+        *note = trailing_note(trailing);
     return ok ? "" : CAUSE_DAMAGED;
 }
 
 std::string info_block(const char* name, const InputData* input, const PackedHeader& header,
-                       const std::string& verdict) {
+                       const std::string& verdict, const std::string& note) {
     const uint32_t original_size = header.original_size;
     const uint32_t stored = header.stored_checksum;
     const uint32_t computed = packed_contents_checksum(input->bytes, input->size);
@@ -51,8 +67,8 @@ std::string info_block(const char* name, const InputData* input, const PackedHea
                   "  checksum       %s\n"
                   "  verifies       %s%s%s\n",
                   name, original_size, header.stream_length, ratio, input->size,
-                  checksum, verdict.empty() ? "yes" : "no (", verdict.c_str(),
-                  verdict.empty() ? "" : ")");
+                  checksum, verdict.empty() ? "yes" : "no (",
+                  verdict.empty() ? note.c_str() : verdict.c_str(), verdict.empty() ? "" : ")");
     return text;
 }
 
@@ -61,9 +77,9 @@ std::string info_block(const char* name, const InputData* input, const PackedHea
 void verify_work(FileJob* job, const RunSettings* settings) {
     const char* name = input_name(job->input);
     InputData input;
-    std::string cause;
+    std::string cause, note;
     if (read_input(job->input, &input, &cause)) {
-        cause = verdict_of(&input);
+        cause = verdict_of(&input, &note);
         free_input(&input);
     }
     job->ok = cause.empty();
@@ -71,7 +87,7 @@ void verify_work(FileJob* job, const RunSettings* settings) {
     if (!job->ok)
         job->report = std::string(name) + ": " + cause + "\n";
     else if (!settings->quiet)
-        job->report = std::string(name) + ": ok\n";
+        job->report = std::string(name) + ": ok" + note + "\n";
 }
 
 void info_work(FileJob* job, const RunSettings*) {
@@ -88,8 +104,9 @@ void info_work(FileJob* job, const RunSettings*) {
         fail_job(job, name, CAUSE_NOT_PACKED);
         return;
     }
-    std::string verdict = verdict_of(&input);
-    job->report = info_block(name, &input, header, verdict);
+    std::string note;
+    std::string verdict = verdict_of(&input, &note);
+    job->report = info_block(name, &input, header, verdict, note);
     job->ok = verdict.empty();
     job->lacked_memory = verdict == CAUSE_NO_MEMORY;
     free_input(&input);

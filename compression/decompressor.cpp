@@ -502,6 +502,13 @@ int expand_loop(DecompressorState* state) {
         ok = 0;
     state->decoded = d.base + (uint32_t)(d.out - d.dest);
     state->stream_pos = (uint32_t)(d.bs.in_next - state->stream);
+    // The bits taken are those loaded (phantom zeros past the end too) less
+    // those still unread; the words they started are the ones used.
+    const uint64_t loaded = (uint64_t)state->stream_pos * 8 + d.bs.phantom;
+    const uint64_t taken = loaded > d.bs.bitcount ? loaded - d.bs.bitcount : 0;
+    const uint64_t used = (taken + 15) / 16 * 2;
+    const uint32_t whole = state->stream_len & ~1u;
+    state->stream_used = used < whole ? (uint32_t)used : whole;
     return ok;
 }
 
@@ -535,6 +542,13 @@ int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
 
 int expand_to_sink(uint8_t* window, uint32_t window_size, uint32_t size, const uint8_t* stream,
                    uint32_t stream_len, const ByteSink* sink, ProgressCallback progress) {
+    return expand_to_sink_measured(window, window_size, size, stream, stream_len, sink, progress,
+                                   nullptr);
+}
+
+int expand_to_sink_measured(uint8_t* window, uint32_t window_size, uint32_t size,
+                            const uint8_t* stream, uint32_t stream_len, const ByteSink* sink,
+                            ProgressCallback progress, uint32_t* stream_used) {
     if (window == nullptr || window_size < SINK_WINDOW_MIN || stream == nullptr || size == 0)
         return 0;
     DecompressorState state = {};
@@ -550,6 +564,8 @@ int expand_to_sink(uint8_t* window, uint32_t window_size, uint32_t size, const u
     reset_models(&state.lit_model, &state.dist_model);
     const int ok = expand_loop(&state);
     decompressor_free(&state);
+    if (ok && stream_used)
+        *stream_used = state.stream_used;
     if (ok && progress)
         progress(100);
     return ok;

@@ -33,6 +33,14 @@ constexpr uint32_t SINK_WINDOW_SIZE = 131072 + (1u << 20);
 int expand_to_sink(uint8_t* window, uint32_t window_size, uint32_t size, const uint8_t* stream,
                    uint32_t stream_len, const ByteSink* sink, ProgressCallback progress);
 
+// expand_to_sink that on success also stores in *stream_used how many bytes
+// of the stream its tokens took: whole 16-bit words, the last one padded.
+// The rest of `stream_len` (words after the last, an odd last byte) is
+// never read.
+int expand_to_sink_measured(uint8_t* window, uint32_t window_size, uint32_t size,
+                            const uint8_t* stream, uint32_t stream_len, const ByteSink* sink,
+                            ProgressCallback progress, uint32_t* stream_used);
+
 #if MORVA_FAULT_INJECTION
 // Test seam, compiled only into fault-injection builds: when `on` is not 0
 // the decoder uses its portable fast run even where the processor offers

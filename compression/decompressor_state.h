@@ -15,6 +15,7 @@ struct DecompressorState {
     uint32_t stream_len;
     uint32_t last_percent;  // percentage last reported
     uint32_t stream_pos;    // next unread stream byte; never past stream_len
+    uint32_t stream_used;   // bytes of the words the tokens so far took (even)
     uint32_t size;          // bytes to produce, never 0
     uint32_t decoded;       // bytes produced so far
 

@@ -114,6 +114,21 @@ int restore_packed_to_sink(const uint8_t* file, uint32_t file_len, uint8_t* wind
                           progress);
 }
 
+int restore_packed_measured(const uint8_t* file, uint32_t file_len, uint8_t* window,
+                            uint32_t window_size, const ByteSink* sink,
+                            ProgressCallback progress, uint32_t* trailing) {
+    PackedHeader header;
+    if (!read_packed_header(file, file_len, &header))
+        return 0;
+    uint32_t used = 0;
+    const int ok = expand_to_sink_measured(window, window_size, header.original_size,
+                                           file + PACKED_HEADER_SIZE, header.stream_length, sink,
+                                           progress, &used);
+    if (ok)
+        *trailing = header.stream_length - used;
+    return ok;
+}
+
 int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
                    ProgressCallback progress) {
     PackedHeader header;

@@ -95,3 +95,10 @@ int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
 int restore_packed_to_sink(const uint8_t* file, uint32_t file_len, uint8_t* window,
                            uint32_t window_size, const ByteSink* sink,
                            ProgressCallback progress);
+
+// restore_packed_to_sink that on success also stores in *trailing how many
+// bytes of the file come after the stream's last word (words the restore
+// never needed, an odd last byte): 0 in every file pack_buffer makes.
+int restore_packed_measured(const uint8_t* file, uint32_t file_len, uint8_t* window,
+                            uint32_t window_size, const ByteSink* sink,
+                            ProgressCallback progress, uint32_t* trailing);

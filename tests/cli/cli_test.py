@@ -575,6 +575,23 @@ class VerifyAndInfo(CliCase):
         self.assertEqual(quiet.text, "bad.pk: checksum mismatch\n")
         self.expect(self.run_pack("verify", "good.pk", "good.pk", "-", stdin=ABC_PACKED), EXIT_OK)
 
+    def test_bytes_after_the_stream_are_told_and_still_restored(self):
+        # The window and the interpreter restore such files, so they are
+        # good; verify and info say what follows the stream's last word.
+        for extra, told in ((b"", ""), (b"\x01", ", 1 byte after the stream"),
+                            (b"\x01\x02", ", 2 bytes after the stream"),
+                            (b"xyz", ", 3 bytes after the stream")):
+            with self.subTest(extra=extra):
+                self.put("long.pk", with_checksum(ABC_PACKED + extra))
+                verified = self.run_pack("verify", "long.pk")
+                self.expect(verified, EXIT_OK)
+                self.assertEqual(verified.text, "long.pk: ok%s\n" % told)
+                info = self.run_pack("info", "long.pk")
+                self.expect(info, EXIT_OK)
+                self.assertIn("  stream length  %d bytes\n" % (4 + len(extra)), info.text)
+                self.assertIn("  verifies       yes%s\n" % told, info.text)
+                self.assertEqual(self.run_pack("unpack", "long.pk", "-c").out, b"abc")
+
     def test_info_shows_sizes_ratio_checksum_and_verdict(self):
         self.put("abc.pk", ABC_PACKED)
         self.put("bad.pk", ABC_PACKED[:-1] + b"\x01")

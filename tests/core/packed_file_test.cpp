@@ -9,6 +9,7 @@
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
 #include "engine_test_support.h"
+#include "generated_data.h"
 #include "tests/fixtures/worked_bytes.h"
 
 namespace {
@@ -32,6 +33,34 @@ TEST(PackedFile, ThreeBytesPackByteForByteAndRestore) {
     ASSERT_EQ(restore_packed(kPackedAbc.data(), 16, out.data(), record_progress), 1);
     EXPECT_EQ(out, bytes_of("abc"));
     EXPECT_EQ(g_reports, std::vector<int>({33, 66, 100, 100}));
+}
+
+// The restore counts the bytes after the stream's last word: none in any
+// file the compressor makes (and the last word is needed), and exactly
+// those appended, whole words or an odd byte, which change nothing else.
+TEST(PackedFile, BytesAfterTheStreamAreCounted) {
+    std::vector<uint8_t> window(SINK_WINDOW_MIN);
+    auto restore = [&](const Bytes& file, uint32_t* trailing) {
+        return restore_packed_measured(file.data(), (uint32_t)file.size(), window.data(),
+                                       (uint32_t)window.size(), nullptr, nullptr, trailing);
+    };
+    for (const test_data::Generator& generator : test_data::generators) {
+        for (uint32_t size : {1u, 2u, 3u, 100u, 5000u, 200000u}) {
+            const Bytes file = pack(generator.make(size, size));
+            uint32_t trailing = 99;
+            ASSERT_EQ(restore(file, &trailing), 1) << generator.name << " size " << size;
+            EXPECT_EQ(trailing, 0u) << generator.name << " size " << size;
+            const Bytes short_one(file.begin(), file.end() - 2);
+            EXPECT_EQ(restore(short_one, &trailing), 0) << generator.name << " size " << size;
+            for (uint32_t extra : {1u, 2u, 3u, 7u}) {
+                Bytes longer = file;
+                longer.insert(longer.end(), extra, 0xA5);
+                trailing = 99;
+                ASSERT_EQ(restore(longer, &trailing), 1) << generator.name << " size " << size;
+                EXPECT_EQ(trailing, extra) << generator.name << " size " << size;
+            }
+        }
+    }
 }
 
 TEST(PackedFile, CheckRefusals) {
