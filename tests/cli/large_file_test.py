@@ -19,9 +19,10 @@ if WINE:
 PROGRAM = os.path.abspath(_args[0])
 UNITTEST_ARGS = _args[1:]
 
-# Repetitive data packs quickly: a block of 4 MiB, 256 times.
-BLOCK = b"".join(b"SEND 0x%02X ; line %06d of a long script\r\n" % (i % 256, i)
-                 for i in range(100000))[:4 << 20]
+# Repetitive data packs quickly: 1000 script lines over and over, in
+# blocks of 4 MiB, 256 times.
+BLOCK = (b"".join(b"SEND 0x%02X ; line %04d of a script\r\n" % (i % 256, i)
+                  for i in range(1000)) * 200)[:4 << 20]
 BLOCKS = 256
 
 
