@@ -160,6 +160,9 @@ class PackAndUnpack(CliCase):
         self.expect(self.run_pack("pack", "big.bin", "-o", "one.pk", "-j", "1", "-q"), EXIT_OK)
         self.expect(self.run_pack("pack", "big.bin", "-o", "four.pk", "-j", "4"), EXIT_OK)
         self.assertEqual(self.get("four.pk"), self.get("one.pk"))
+        # Without -j: one thread a processor, the same bytes.
+        self.expect(self.run_pack("pack", "big.bin", "-o", "default.pk", "-q"), EXIT_OK)
+        self.assertEqual(self.get("default.pk"), self.get("one.pk"))
         self.assertEqual(self.get("one.pk"), self.reference("pack", "big.bin", "ref.pk"))
         # Two inputs on 8 threads: 4 for each.
         self.expect(self.run_pack("pack", "big.bin", "big2.bin", "-d", "out", "-j", "8"),
@@ -416,6 +419,16 @@ class OutputFailures(CliCase):
         self.expect(result, EXIT_FAILED, "morva-pack: out.pk: cannot write (File too large)")
         self.assertEqual(self.get("out.pk"), b"the old packed file")
         self.no_temp_files()
+
+    @unittest.skipUnless(WINE, "natively with the permission bits")
+    def test_outputs_take_the_time_of_their_input_on_windows(self):
+        self.put("abc", b"abc")
+        self.put("old.pk", b"old")
+        os.utime(self.path("abc"), (978307200, 978307205))
+        for args in (["pack", "abc", "-o", "new.pk"], ["pack", "abc", "-o", "old.pk", "-f"]):
+            with self.subTest(args=args):
+                self.expect(self.run_pack(*args), EXIT_OK)
+                self.assertEqual(os.stat(self.path(args[3])).st_mtime, 978307205)
 
     @unittest.skipIf(WINE, "permission bits are native")
     def test_a_replaced_file_keeps_its_permissions(self):
