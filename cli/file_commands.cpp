@@ -36,7 +36,8 @@ int outputs_are_distinct(const CommandLine* line, FileJob* jobs, uint32_t count)
             continue;
         if (!seen.insert(name_key(jobs[i].output)).second) {
             std::fprintf(stderr, "morva-pack: %s: two inputs would both be written to %s\n",
-                         command_name(line->command), jobs[i].output.c_str());
+                         command_name(line->command),
+                         text_for_display(jobs[i].output).c_str());
             return 0;
         }
     }
@@ -74,7 +75,8 @@ int outputs_spare_the_inputs(FileJob* jobs, uint32_t count) {
         for (size_t k = 0; k < inputs.size(); k++) {
             if (same_file(id, inputs[k])) {
                 std::fprintf(stderr, "morva-pack: %s: is the same file as the input (%s); nothing was done\n",
-                             output_name(out), input_name(input_paths[k]));
+                             text_for_display(output_name(out)).c_str(),
+                             text_for_display(input_name(input_paths[k])).c_str());
                 spared = 0;
                 break;
             }
@@ -92,8 +94,9 @@ int positional_output_is_new(const CommandLine* line, const FileJob* job) {
     std::string why;
     if (path_kind(job->output.c_str(), &size, &why) != PATH_REGULAR)
         return 1;
-    std::fprintf(stderr, "morva-pack: %s: exists; use -o %s -f to replace it\n",
-                 job->output.c_str(), job->output.c_str());
+    const std::string shown = text_for_display(job->output);
+    std::fprintf(stderr, "morva-pack: %s: exists; use -o %s -f to replace it\n", shown.c_str(),
+                 shown.c_str());
     return 0;
 }
 
@@ -128,8 +131,8 @@ int run_file_command(const CommandLine* line) {
     if (line->folder) {
         std::string cause;
         if (!make_folder(line->folder, &folder_made, &cause)) {
-            std::fprintf(stderr, "morva-pack: %s: cannot create the folder (%s)\n", line->folder,
-                         cause.c_str());
+            std::fprintf(stderr, "morva-pack: %s: cannot create the folder (%s)\n",
+                         text_for_display(line->folder).c_str(), cause.c_str());
             return EXIT_SOME_FAILED;
         }
     }

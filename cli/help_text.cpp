@@ -129,9 +129,11 @@ const char MD5_HELP[] =
     "\n"
     "Options:\n"
     "  --gbk    convert the text from UTF-8 to code page 936 (GBK) first, so that\n"
-    "           Chinese characters give the digest a Chinese Windows shows. On\n"
-    "           Windows a TEXT argument is already in the ANSI code page and is\n"
-    "           kept as it is; standard input is converted from UTF-8 there too.\n"
+    "           Chinese characters give the digest a Chinese Windows shows.\n"
+    "           On Windows a TEXT argument is taken in the ANSI code page, as the\n"
+    "           window sees it (with --gbk in code page 936); a character that\n"
+    "           code page lacks is an error. Standard input is converted from\n"
+    "           UTF-8 with --gbk on both systems.\n"
     "\n"
     "Exit status: 0 done, 1 the text could not be read or converted, 2 usage error.\n";
 
@@ -150,8 +152,8 @@ const char BASE64_HELP[] =
     "Options:\n"
     "  --standard  the standard order of RFC 4648\n"
     "  --decode    decode standard Base64\n"
-    "  --gbk       convert the text from UTF-8 to code page 936 (GBK) first (as md5\n"
-    "              --help tells, a TEXT argument on Windows is kept as it is)\n"
+    "  --gbk       convert the text from UTF-8 to code page 936 (GBK) first (md5\n"
+    "              --help tells how a TEXT argument is taken on Windows)\n"
     "\n"
     "Exit status: 0 done, 1 the text could not be read, converted or decoded, 2 usage error.\n";
 

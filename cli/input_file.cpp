@@ -104,7 +104,7 @@ int read_input(const char* path, InputData* input, std::string* cause) {
         set_binary_mode(stdin);
         return read_stream(stdin, 0, input, cause);
     }
-    FILE* stream = std::fopen(path, "rb");
+    FILE* stream = open_for_reading(path);
     if (!stream) {
         *cause = std::string(CAUSE_CANNOT_READ) + " (" + std::strerror(errno) + ")";
         return 0;

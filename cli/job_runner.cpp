@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/platform_files.h"
 #include "cli/progress_bar.h"
 #include "cli/standard_output.h"
 
@@ -118,15 +119,16 @@ int overall_percent(const Board* board, uint32_t* files_done) {
 
 void print_job(const FileJob* job, FILE* report_stream) {
     if (!job->report.empty()) {
+        const std::string report = text_for_display(job->report);
         if (report_stream == stdout) {
-            stdout_write(job->report.data(), job->report.size());
+            stdout_write(report.data(), report.size());
         } else {
-            std::fputs(job->report.c_str(), report_stream);
+            std::fputs(report.c_str(), report_stream);
             std::fflush(report_stream);
         }
     }
     if (!job->error.empty()) {
-        std::fputs(job->error.c_str(), stderr);
+        std::fputs(text_for_display(job->error).c_str(), stderr);
         std::fflush(stderr);
     }
 }

@@ -8,6 +8,7 @@
 #include "cli/file_commands.h"
 #include "cli/help_text.h"
 #include "cli/platform_files.h"
+#include "cli/program_entry.h"
 #include "cli/standard_output.h"
 #include "cli/text_commands.h"
 
@@ -33,12 +34,12 @@ int run_command(const CommandLine* line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_morva_pack(int argc, char** argv) {
     platform_start();
     CommandLine line;
     std::string error;
     if (!parse_command_line(argc, argv, &line, &error)) {
-        std::fprintf(stderr, "morva-pack: %s\n", error.c_str());
+        std::fprintf(stderr, "morva-pack: %s\n", text_for_display(error).c_str());
         print_usage_hint(stderr, line.command);
         return EXIT_USAGE;
     }

@@ -67,6 +67,10 @@ int close_in_place(TempFile* file, std::string* cause);
 // a pipe), opened as it is: never created, truncated or renamed.
 int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause);
 
+// Opens an existing file for reading bytes; null with errno set when it
+// cannot be opened.
+FILE* open_for_reading(const char* path);
+
 // Creates one folder (its parent must exist). 1 also when it exists
 // already; *created says whether this call made it.
 int make_folder(const char* path, int* created, std::string* cause);
@@ -102,6 +106,11 @@ int is_terminal(FILE* stream);
 // sets up the removal of temporary files when a signal (Ctrl-C) ends the
 // program.
 void platform_start();
+
+// A message for standard output or standard error (file names in it are
+// UTF-8 on every system) in the bytes the system's terminals and scripts
+// read: as it is on POSIX systems, in the ANSI code page on Windows.
+std::string text_for_display(const std::string& text);
 
 
 // The last part of a path: the file's own name.

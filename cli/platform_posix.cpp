@@ -330,7 +330,16 @@ void set_binary_mode(FILE*) {}
 
 int is_terminal(FILE* stream) { return isatty(fileno(stream)); }
 
-int arguments_are_ansi() { return 0; }
+int argument_bytes(const std::string& argument, int gbk, std::string* bytes, std::string* cause) {
+    if (gbk)
+        return utf8_to_code_page_936(argument, bytes, cause);
+    *bytes = argument;
+    return 1;
+}
+
+FILE* open_for_reading(const char* path) { return std::fopen(path, "rb"); }
+
+std::string text_for_display(const std::string& text) { return text; }
 
 int utf8_to_code_page_936(const std::string& text, std::string* converted, std::string* cause) {
     iconv_t cd = iconv_open("CP936", "UTF-8");

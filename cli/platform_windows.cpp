@@ -1,10 +1,15 @@
-// The platform seam on Windows: the narrow file API, as the window uses,
-// with the same error texts for the same causes as on POSIX systems.
+// The platform seam on Windows. File names arrive as UTF-8 (entry_windows.cpp
+// makes them from the UTF-16 command line) and go to the wide file API as
+// full paths with the \\?\ prefix (wide_full_path), so that names outside
+// the ANSI code page and paths longer than MAX_PATH work; messages go out in
+// the ANSI code page. The error texts are those of the POSIX side for the
+// same causes.
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/code_page.h"
@@ -54,7 +59,17 @@ Replacement replacement_of(const TempFile* temp) {
     return replacement;
 }
 
-void remove_file(const char* path) { DeleteFileA(path); }
+// The full wide path of a UTF-8 path, empty when it does not convert
+// (every call given it then fails as for a missing file).
+std::wstring wide_path_of(const char* path) {
+    std::wstring full;
+    DWORD ignored = 0;
+    if (!wide_full_path(path, &full, &ignored))
+        full.clear();
+    return full;
+}
+
+void remove_file(const char* path) { DeleteFileW(wide_path_of(path).c_str()); }
 
 // Ctrl-C, Ctrl-Break, a closed console, a logoff or shutdown: the
 // temporary files in flight are removed, and the next handler (the
@@ -69,7 +84,7 @@ BOOL WINAPI on_console_end(DWORD) {
 void copy_times(HANDLE output, const char* source) {
     if (!source)
         return;
-    HANDLE file = CreateFileA(source, FILE_READ_ATTRIBUTES,
+    HANDLE file = CreateFileW(wide_path_of(source).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -92,7 +107,10 @@ int handle_identity(HANDLE file, FileIdentity* id) {
 
 }  // namespace
 
-void platform_start() { SetConsoleCtrlHandler(on_console_end, TRUE); }
+void platform_start() {
+    set_path_code_page(CP_UTF8);
+    SetConsoleCtrlHandler(on_console_end, TRUE);
+}
 
 PathKind path_kind(const char* path, uint64_t* size, std::string* cause) {
     DWORD err = 0;
@@ -158,7 +176,7 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
     DWORD err = 0;
     copy_times(replacement.file, temp->source);
     // Forced to disk only when it replaces a file (or --sync), as on POSIX.
-    const DWORD attributes = GetFileAttributesA(target);
+    const DWORD attributes = GetFileAttributesW(wide_path_of(target).c_str());
     const int replaces = replace && attributes != INVALID_FILE_ATTRIBUTES &&
                          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     replacement.flush = replaces || temp->sync;
@@ -191,8 +209,14 @@ int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t
 }
 
 int open_in_place(const char* path, TempFile* file, std::string* cause) {
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    std::wstring full;
+    DWORD err = 0;
+    if (!wide_full_path(path, &full, &err)) {
+        *cause = error_text(err);
+        return 0;
+    }
+    HANDLE handle = CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         *cause = error_text(GetLastError());
         return 0;
@@ -221,14 +245,30 @@ int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::st
     return 1;
 }
 
+FILE* open_for_reading(const char* path) {
+    std::wstring full;
+    DWORD err = 0;
+    if (!wide_full_path(path, &full, &err)) {
+        errno = err == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : EINVAL;
+        return nullptr;
+    }
+    return _wfopen(full.c_str(), L"rb");
+}
+
 int make_folder(const char* path, int* created, std::string* cause) {
     *created = 0;
-    if (CreateDirectoryA(path, nullptr)) {
+    std::wstring full;
+    DWORD err = 0;
+    if (!wide_full_path(path, &full, &err)) {
+        *cause = error_text(err);
+        return 0;
+    }
+    if (CreateDirectoryW(full.c_str(), nullptr)) {
         *created = 1;
         return 1;
     }
-    DWORD err = GetLastError();
-    DWORD attributes = GetFileAttributesA(path);
+    err = GetLastError();
+    DWORD attributes = GetFileAttributesW(full.c_str());
     if (err == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return 1;
@@ -236,10 +276,10 @@ int make_folder(const char* path, int* created, std::string* cause) {
     return 0;
 }
 
-void remove_empty_folder(const char* path) { RemoveDirectoryA(path); }
+void remove_empty_folder(const char* path) { RemoveDirectoryW(wide_path_of(path).c_str()); }
 
 int file_identity(const char* path, FileIdentity* id) {
-    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES,
+    HANDLE file = CreateFileW(wide_path_of(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -256,13 +296,13 @@ int stream_identity(FILE* stream, FileIdentity* id) {
 
 // Windows file systems match names without regard to letter case, and
 // take either slash. The names are compared in their wide form, where the
-// upper case of every letter of the code page is known.
+// upper case of every letter is known.
 std::string name_key(const std::string& path) {
-    int length = MultiByteToWideChar(CP_ACP, 0, path.data(), (int)path.size(), nullptr, 0);
+    int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), (int)path.size(), nullptr, 0);
     if (length <= 0)
         return path;
     std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), (int)path.size(), &wide[0], length);
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), (int)path.size(), &wide[0], length);
     CharUpperBuffW(&wide[0], (DWORD)length);
     for (wchar_t& c : wide) {
         if (c == L'/')
@@ -275,42 +315,75 @@ void set_binary_mode(FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 int is_terminal(FILE* stream) { return _isatty(_fileno(stream)); }
 
-int arguments_are_ansi() { return 1; }
+namespace {
 
-int utf8_to_code_page_936(const std::string& text, std::string* converted, std::string* cause) {
+// UTF-8 text in code page `code_page`. No best-fit look-alikes and no
+// default character: a character outside the code page is a failure, not
+// a "?".
+int utf8_to_code_page(const std::string& text, UINT code_page, std::string* converted) {
     converted->clear();
     if (text.empty())
         return 1;
-    const char* not_convertible = "the text is not UTF-8 or has a character outside code page 936";
     int wide_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
                                           (int)text.size(), nullptr, 0);
-    if (wide_length <= 0) {
-        *cause = not_convertible;
+    if (wide_length <= 0)
         return 0;
-    }
     std::wstring wide(wide_length, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &wide[0], wide_length);
-    // No best-fit look-alikes and no default character: a character outside
-    // code page 936 is a failure, not a "?".
     BOOL used_default = FALSE;
-    int length = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, nullptr,
-                                     0, nullptr, &used_default);
-    if (length <= 0 || used_default) {
-        *cause = not_convertible;
+    int length = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length,
+                                     nullptr, 0, nullptr, &used_default);
+    if (length <= 0 || used_default)
         return 0;
-    }
     converted->assign(length, '\0');
-    WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, &(*converted)[0],
-                        length, nullptr, &used_default);
+    WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length,
+                        &(*converted)[0], length, nullptr, &used_default);
     return 1;
 }
 
-// Not through CharPrevA or a look at the last byte: in code page 936 the
-// second byte of a character may be 0x5C, so paths are walked forward, a
-// character at a time.
+}  // namespace
+
+int utf8_to_code_page_936(const std::string& text, std::string* converted, std::string* cause) {
+    if (utf8_to_code_page(text, 936, converted))
+        return 1;
+    *cause = "the text is not UTF-8 or has a character outside code page 936";
+    return 0;
+}
+
+int argument_bytes(const std::string& argument, int gbk, std::string* bytes, std::string* cause) {
+    if (gbk)
+        return utf8_to_code_page_936(argument, bytes, cause);
+    if (utf8_to_code_page(argument, CP_ACP, bytes))
+        return 1;
+    *cause = "the text has a character outside the ANSI code page (" +
+             std::to_string(GetACP()) + "), which the window cannot hold; --gbk converts " +
+             "to code page 936";
+    return 0;
+}
+
+// A character the ANSI code page lacks shows as "?" (the message is still
+// printed); names as they are on disk are in the UTF-8 the program keeps.
+std::string text_for_display(const std::string& text) {
+    int wide_length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
+    if (wide_length <= 0)
+        return text;
+    std::wstring wide(wide_length, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &wide[0], wide_length);
+    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_length, nullptr, 0, nullptr,
+                                     nullptr);
+    if (length <= 0)
+        return text;
+    std::string shown(length, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_length, &shown[0], length, nullptr,
+                        nullptr);
+    return shown;
+}
+
+// UTF-8 paths: no byte of a character beyond ASCII is a separator.
 const char* base_name(const char* path) {
     const char* name = path;
-    for (const char* p = path; *p; p = CharNextA(p)) {
+    for (const char* p = path; *p; p++) {
         if (is_separator(*p))
             name = p + 1;
     }

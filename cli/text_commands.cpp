@@ -1,8 +1,7 @@
 // The text is taken as bytes, as the window takes its fields' ANSI bytes:
-// an argument as it arrives, or standard input with "-". With --gbk, UTF-8
-// is converted to code page 936 first; only an argument on Windows, which
-// arrives in the ANSI code page, is taken as it is. Unlike the window's
-// fields (259 bytes at most) a text has no length limit.
+// an argument in the window's form (argument_bytes), or standard input with
+// "-" as it comes. With --gbk, UTF-8 is converted to code page 936 first.
+// Unlike the window's fields (259 bytes at most) a text has no length limit.
 #include "cli/text_commands.h"
 
 #include <cstdio>
@@ -37,16 +36,15 @@ int text_of(const CommandLine* line, std::string* text, std::string* cause) {
         }
         text->assign((const char*)input.bytes, input.size);
         free_input(&input);
-    } else {
-        *text = operand;
+        if (line->gbk) {
+            std::string converted;
+            if (!utf8_to_code_page_936(*text, &converted, cause))
+                return 0;
+            *text = converted;
+        }
+        return 1;
     }
-    if (line->gbk && (from_stdin || !arguments_are_ansi())) {
-        std::string converted;
-        if (!utf8_to_code_page_936(*text, &converted, cause))
-            return 0;
-        *text = converted;
-    }
-    return 1;
+    return argument_bytes(operand, line->gbk, text, cause);
 }
 
 // A write error on standard output is reported when main finishes it.

@@ -40,18 +40,27 @@ bool starts_with(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, wcslen(prefix), prefix) == 0;
 }
 
-// The full path of an ANSI path in the form the wide API takes beyond
-// MAX_PATH. GetFullPathNameW does what the ANSI calls do to a path (the
-// current folder, "." and "..", "/" for "\", trailing dots and spaces), and
-// turns a device name such as NUL into \\.\NUL, which keeps that form.
+// The code page of the paths these functions are given.
+UINT path_code_page = CP_ACP;
+
+}  // namespace
+
+void set_path_code_page(UINT code_page) { path_code_page = code_page; }
+
+// GetFullPathNameW does what the ANSI calls do to a path (the current
+// folder, "." and "..", "/" for "\", trailing dots and spaces), and turns a
+// device name such as NUL into \\.\NUL, which keeps that form.
 int wide_full_path(const char* path, std::wstring* full, DWORD* error) {
-    int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    // Malformed UTF-8 is refused rather than read with replacement
+    // characters, which could name another file.
+    const DWORD flags = path_code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    int length = MultiByteToWideChar(path_code_page, flags, path, -1, nullptr, 0);
     if (length <= 1) {
         *error = ERROR_INVALID_NAME;
         return 0;
     }
     std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
+    MultiByteToWideChar(path_code_page, flags, path, -1, &wide[0], length);
     DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) {
         *error = last_error_or(ERROR_INVALID_NAME);
@@ -73,13 +82,16 @@ int wide_full_path(const char* path, std::wstring* full, DWORD* error) {
     return 1;
 }
 
+namespace {
+
 int is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 // Where the file's own name starts. Walked forward a character at a time:
-// in code page 936 the second byte of a character may be 0x5C.
+// in code page 936 the second byte of a character may be 0x5C. (In UTF-8
+// no byte of a longer character is below 0x80.)
 const char* name_part(const char* path) {
     const char* name = path;
-    for (const char* p = path; *p; p = CharNextA(p)) {
+    for (const char* p = path; *p; p = path_code_page == CP_UTF8 ? p + 1 : CharNextA(p)) {
         if (is_separator(*p))
             name = p + 1;
     }

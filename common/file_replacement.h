@@ -15,12 +15,22 @@ enum FileKind {
     FILE_KIND_UNKNOWN,  // it could not be looked at; *error says why
 };
 
-// What `path` (ANSI) names; for a regular file also its size in bytes.
+// Paths are in the ANSI code page, as the window has them, unless a program
+// that takes its names in UTF-8 (morva-pack.exe) says so once at start-up,
+// before any other thread runs.
+void set_path_code_page(UINT code_page);
+
+// The full path of `path` in the form the wide API takes beyond MAX_PATH
+// (the \\?\ prefix; devices as \\.\NAME). 0 and *error for a name that
+// does not convert.
+int wide_full_path(const char* path, std::wstring* full, DWORD* error);
+
+// What `path` names; for a regular file also its size in bytes.
 FileKind file_kind(const char* path, uint64_t* size, DWORD* error);
 
 // A temporary file beside its target, open for writing.
 struct Replacement {
-    std::string temporary;  // its path, ANSI, in the target's own spelling of the folder
+    std::string temporary;  // its path, in the target's own spelling of the folder
     HANDLE file;            // INVALID_HANDLE_VALUE once closed
     int flush;              // forced to disk before the move; begin_replacement sets it
 };

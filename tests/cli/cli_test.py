@@ -650,7 +650,7 @@ class TextCommands(CliCase):
         self.assertEqual(self.md5("--gbk", text), expected)
         self.assertEqual(self.md5("--gbk", "-", stdin=text.encode()), expected)
         if WINE:
-            # Under code page 936 the argument arrives as GBK already.
+            # Under code page 936 the argument is taken in its GBK form.
             self.assertEqual(self.md5(text), expected)
         else:
             self.assertEqual(self.md5(text),
