@@ -56,16 +56,16 @@ const char TOOL_HELP[] =
 
 const char PACK_HELP[] =
     "Usage: morva-pack pack FILE -o OUT      pack one file into OUT\n"
-    "       morva-pack pack FILE OUT         the same (exactly two operands, no option)\n"
+    "       morva-pack pack FILE OUT         the same, but an existing OUT is never replaced\n"
     "       morva-pack pack FILE... -d DIR   pack each file into DIR, under its own name\n"
     "       morva-pack pack FILE -c          write the packed file to standard output\n"
     "\n"
     "FILE may be - for standard input (with -o or -c). DIR is created when missing.\n"
     "\n"
     TRANSFER_OPTIONS_HEAD
-    "  -j N     use N threads (1 to 64; default: one a processor, at most 64): N files\n"
-    "           at once, and threads left over share out each input of 4 MiB or\n"
-    "           more; the same output whatever N is\n"
+    "  -j N     use N threads (1 to 64; default: one a processor, at most 64):\n"
+    "           N files at once, and threads left over share out each input of\n"
+    "           4 MiB or more; the same output whatever N is\n"
     TRANSFER_OPTIONS_TAIL
     "\n"
     TRANSFER_WRITING
@@ -75,7 +75,7 @@ const char PACK_HELP[] =
 
 const char UNPACK_HELP[] =
     "Usage: morva-pack unpack FILE -o OUT      restore one packed file into OUT\n"
-    "       morva-pack unpack FILE OUT         the same (exactly two operands, no option)\n"
+    "       morva-pack unpack FILE OUT         the same; an existing OUT is never replaced\n"
     "       morva-pack unpack FILE... -d DIR   restore each file into DIR, under its own name\n"
     "       morva-pack unpack FILE -c          write the restored file to standard output\n"
     "\n"
