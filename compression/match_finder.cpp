@@ -26,7 +26,12 @@
 //   alone, past far fewer candidates. The search walks the longest keys
 //   first; a chain that yields nothing of its key's length proves that no
 //   match is that long, which caps the walks below it. The three-byte chain
-//   is walked only when no longer key could hold the answer.
+//   is walked only when no longer key could hold the answer;
+// - unless that chain (the base: the longest key no longer than the match
+//   sought) holds only a few positions in reach. It alone holds every
+//   candidate, so walking it alone gives the same answer; on data with
+//   few repeats (random bytes, where most chains hold one position or
+//   none) this spares the walks of the longer keys.
 #include "compression/match_finder.h"
 
 #include "common/bytes.h"
@@ -48,6 +53,9 @@ constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 6, 16};
 // the next older one with the hash of q.
 constexpr uint32_t LINK_COUNT = 65536;
 constexpr uint32_t LINK_MASK = LINK_COUNT - 1;
+// A base chain this short in reach is walked alone: the longer keys would
+// cost more loads than they save.
+constexpr uint32_t SHORT_CHAIN = 4;
 
 // Bytes from the first three of a 32-bit load, whatever the byte order.
 inline uint32_t first_three_mask() {
@@ -145,6 +153,21 @@ inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
     best->position = pos_best;
 }
 
+// Whether the chain of `level` for p holds at most SHORT_CHAIN positions
+// in reach. Counting them costs no compare of the source.
+inline bool chain_is_short(const MatchFinder* finder, uint32_t level, uint32_t p,
+                           uint32_t oldest) {
+    const uint32_t* const links = finder->links + level * LINK_COUNT;
+    const uint32_t span = p - oldest;
+    uint32_t q = finder->heads[level * HASH_SIZE + level_hash(finder, level, p)];
+    for (uint32_t seen = 0; q - oldest < span; seen++) {
+        if (seen == SHORT_CHAIN)
+            return false;
+        q = links[q & LINK_MASK];
+    }
+    return true;
+}
+
 }  // namespace
 
 int match_finder_init(MatchFinder* finder, const uint8_t* source, uint32_t size) {
@@ -179,14 +202,16 @@ Match match_finder_find(const MatchFinder* finder, uint32_t p, uint32_t need, ui
     uint32_t base = 0;
     while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
         base++;
-    for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
-        if (CHAIN_KEY[level] > cap)
-            continue;
-        Best best = {need - 1, 0};
-        walk_chain(finder, level, p, oldest, cap, &best);
-        if (best.length >= CHAIN_KEY[level])
-            return {best.length, p - best.position};
-        cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
+    if (!chain_is_short(finder, base, p, oldest)) {
+        for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
+            if (CHAIN_KEY[level] > cap)
+                continue;
+            Best best = {need - 1, 0};
+            walk_chain(finder, level, p, oldest, cap, &best);
+            if (best.length >= CHAIN_KEY[level])
+                return {best.length, p - best.position};
+            cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
+        }
     }
     Best best = {need - 1, 0};
     walk_chain(finder, base, p, oldest, cap, &best);
