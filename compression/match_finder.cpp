@@ -1,8 +1,8 @@
 // Hash chains keyed by the next three bytes, and the longest-match search.
 //
 // Every position enters the chain of its hash at the head, so chains run
-// newest first. A chain is a head per hash plus one link per position,
-// kept modulo 65536: a search at p only follows positions no older than
+// newest first. A chain is a head per hash plus one link per position (the
+// distance back to the next older one, in 16 bits), kept modulo 65536: a search at p only follows positions no older than
 // its reach (p - 65534 at the coding position, one more for the search one
 // byte later), and stops at the first older one, before any link it reads
 // could have been reused by a position 65536 later.
@@ -49,10 +49,16 @@ constexpr uint32_t CHAIN_LEVELS = 3;
 constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 6, 16};
 // links is indexed by position modulo this (a power of two above the 65535
 // positions a search can reach). For level k, heads[k * HASH_SIZE + h] is
-// the newest position with hash h, links[k * LINK_COUNT + (q & LINK_MASK)]
-// the next older one with the hash of q.
+// the newest position with hash h, and q - links[k * LINK_COUNT + (q &
+// LINK_MASK)] the next older one with the hash of q.
 constexpr uint32_t LINK_COUNT = 65536;
 constexpr uint32_t LINK_MASK = LINK_COUNT - 1;
+// Links are distances, 16 bits each. A search at s reaches no further
+// back than s - 65535, and every position it follows lies below s, so a
+// distance of 65535 or more always leads out of reach: such distances are
+// stored as 65535. Below 65535 positions, q - distance reproduces an empty
+// head (NO_POSITION) exactly.
+constexpr uint32_t MAX_LINK = 65535;
 // A base chain this short in reach is walked alone: the longer keys would
 // cost more loads than they save.
 constexpr uint32_t SHORT_CHAIN = 4;
@@ -124,7 +130,7 @@ struct Best {
 inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
                        uint32_t oldest, uint32_t cap, Best* best) {
     const uint8_t* const here = finder->source + p;
-    const uint32_t* const links = finder->links + level * LINK_COUNT;
+    const uint16_t* const links = finder->links + level * LINK_COUNT;
     uint32_t len_best = best->length;
     uint32_t pos_best = best->position;
     // The probe: the bytes len_best - 3 .. len_best, or the first three.
@@ -134,7 +140,7 @@ inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
 
     const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
     for (uint32_t q = finder->heads[level * HASH_SIZE + level_hash(finder, level, p)];
-         q - oldest < span; q = links[q & LINK_MASK]) {
+         q - oldest < span; q -= links[q & LINK_MASK]) {
         const uint8_t* there = finder->source + q;
         if ((load_native32(there + probe_at) & probe_mask) != probe)
             continue;
@@ -157,13 +163,13 @@ inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
 // in reach. Counting them costs no compare of the source.
 inline bool chain_is_short(const MatchFinder* finder, uint32_t level, uint32_t p,
                            uint32_t oldest) {
-    const uint32_t* const links = finder->links + level * LINK_COUNT;
+    const uint16_t* const links = finder->links + level * LINK_COUNT;
     const uint32_t span = p - oldest;
     uint32_t q = finder->heads[level * HASH_SIZE + level_hash(finder, level, p)];
     for (uint32_t seen = 0; q - oldest < span; seen++) {
         if (seen == SHORT_CHAIN)
             return false;
-        q = links[q & LINK_MASK];
+        q -= links[q & LINK_MASK];
     }
     return true;
 }
@@ -232,7 +238,7 @@ void match_finder_insert(MatchFinder* finder, uint32_t first, uint32_t end) {
     // Locals: the stores into the chains could otherwise be taken to
     // change the record's fields.
     uint32_t* const heads = finder->heads;
-    uint32_t* const links = finder->links;
+    uint16_t* const links = finder->links;
     const uint32_t size = finder->size;
     for (uint32_t cur = first; cur < end; cur++) {
         for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
@@ -241,7 +247,9 @@ void match_finder_insert(MatchFinder* finder, uint32_t first, uint32_t end) {
             if (CHAIN_KEY[level] > size - cur)
                 break;
             uint32_t* head = &heads[level * HASH_SIZE + level_hash(finder, level, cur)];
-            links[level * LINK_COUNT + (cur & LINK_MASK)] = *head;
+            const uint32_t back = cur - *head;
+            links[level * LINK_COUNT + (cur & LINK_MASK)] =
+                (uint16_t)(back < MAX_LINK ? back : MAX_LINK);
             *head = cur;
         }
     }

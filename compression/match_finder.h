@@ -13,7 +13,7 @@ struct MatchFinder {
     const uint8_t* source;  // searched and compared in place
     uint32_t size;          // source bytes
     uint32_t* heads;        // newest position per chain (see match_finder.cpp)
-    uint32_t* links;        // the next older position of each position
+    uint16_t* links;        // the distance back to the next older position of each
 };
 
 // Obtains the tables for searching `source` and empties every chain.
