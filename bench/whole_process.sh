@@ -202,9 +202,11 @@ one_thread_table() {  # pack|unpack
     echo
     echo "== $op, one file at a time, one thread$( [ -n "$cpu" ] && echo ", pinned to processor $cpu"): CPU / wall seconds"
     if [ "$op" = pack ]; then
-        echo "  morva-pack pack -q -j 1 in/FILE -o OUT | gzip -9 -c in/FILE > OUT | zstd -19 -T1 -q in/FILE -o OUT"
+        printf '  %s\n' "morva-pack pack -q -j 1 in/FILE -o OUT" "gzip -9 -c in/FILE > OUT" \
+            "zstd -19 -T1 -q in/FILE -o OUT"
     else
-        echo "  morva-pack unpack -q -j 1 packed/morva/FILE -o OUT | gzip -d -c packed/gzip/FILE.gz > OUT | zstd -d -q packed/zstd/FILE.zst -o OUT"
+        printf '  %s\n' "morva-pack unpack -q -j 1 packed/morva/FILE -o OUT" \
+            "gzip -d -c packed/gzip/FILE.gz > OUT" "zstd -d -q packed/zstd/FILE.zst -o OUT"
     fi
     echo
     if [ "$op" = pack ]; then
