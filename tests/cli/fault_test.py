@@ -254,6 +254,10 @@ class Limits(FaultCase):
         result = self.run_pack(None, "unpack", "-q", "-j", "4", *files, "-d", "back", memory_mb=150)
         self.assertEqual(result.returncode, 0, result)
         self.assertEqual(sorted(os.listdir(self.path("back"))), files)
+        # 64 threads' stacks alone pass a limit of 60 MB (ulimit -v): most
+        # cannot start, and those that do check every file.
+        result = self.run_pack(None, "verify", "-q", "-j", "64", *(files * 20), memory_mb=60)
+        self.assertEqual((result.returncode, result.stdout), (0, b""), result)
 
     def test_only_an_output_that_replaces_a_file_waits_for_the_disk(self):
         # fsync fails: only the outputs that are forced to disk fail.
