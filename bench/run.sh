@@ -18,6 +18,7 @@ if [ "${1:-}" = "--cpu" ]; then
         exit 2
     fi
     pin=(taskset -c "$2")
+    "${pin[@]}" true || exit 2
     shift 2
 fi
 

@@ -43,6 +43,7 @@ while [ $# -gt 0 ]; do
 done
 case "$runs$jobs" in *[!0-9]*) usage ;; esac
 [ "$runs" -ge 1 ] && [ "$jobs" -ge 1 ] && [ "$jobs" -le 64 ] || usage
+if [ -n "$cpu" ]; then taskset -c "$cpu" true || exit 2; fi
 for tool in /usr/bin/time gzip zstd taskset; do
     command -v "$tool" >/dev/null || { echo "$0: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
