@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <commdlg.h>
 
 #include <atomic>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "shell/controls.h"
 #include "shell/file_fields.h"
+#include "tests/gui/import_patch.h"
 #include "tests/gui/window_fixture.h"
 
 namespace {
@@ -114,6 +116,10 @@ struct DialogDriver {
     std::string initial_name;
     int filter_count = -1;
     std::string first_filter;
+    std::string start_folder;
+    // Set when the dialog did not close on the chosen name (it asked
+    // something, or refused it) and had to be cancelled.
+    bool stayed_open = false;
     std::atomic<bool> found{false};
 
     static const int NAME_BOX = 0x47C;
@@ -144,12 +150,31 @@ struct DialogDriver {
         char filter[64] = {};
         SendMessageA(filters, CB_GETLBTEXT, 0, (LPARAM)filter);
         first_filter = filter;
+        char folder[MAX_PATH] = {};
+        SendMessageA(dialog, CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)folder);
+        start_folder = folder;
         if (name_to_choose.empty()) {
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        } else {
-            SetDlgItemTextA(dialog, NAME_BOX, name_to_choose.c_str());
-            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            return;
         }
+        SetDlgItemTextA(dialog, NAME_BOX, name_to_choose.c_str());
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 40 && IsWindow(dialog); i++)
+            Sleep(50);
+        if (IsWindow(dialog)) {
+            stayed_open = true;
+            close_questions_of(dialog);
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    }
+
+    // Answers any message box that the dialog put up over itself.
+    static void close_questions_of(HWND dialog) {
+        HWND box = nullptr;
+        while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)))
+            if (GetWindow(box, GW_OWNER) == dialog)
+                PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        Sleep(200);
     }
 };
 
@@ -206,6 +231,62 @@ TEST_F(FileFields, OpenDialogStartsOnTheFieldsPath) {
     ASSERT_TRUE(driver.found);
     EXPECT_EQ(driver.initial_name, "morva-browse-source.txt");
     EXPECT_EQ(ansi_text(source_file_edit), chosen);
+}
+
+// The dialogs run with no flags: the open dialog takes the name of a file
+// that does not exist (no OFN_FILEMUSTEXIST), and it starts in the folder
+// of the path in the field.
+TEST_F(FileFields, OpenDialogStartsInTheFieldsFolderAndTakesAMissingFile) {
+    std::string folder = temp_folder() + "morva-browse-start";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    SetWindowTextA(source_file_edit, (folder + "\\old.txt").c_str());
+    const std::string missing = folder + "\\not-there-yet.txt";
+
+    DialogDriver driver;
+    driver.owner = window;
+    driver.name_to_choose = missing;
+    std::thread worker([&] { driver.run(); });
+    click(source_browse_button);
+    worker.join();
+    RemoveDirectoryA(folder.c_str());
+    ASSERT_TRUE(driver.found);
+    EXPECT_EQ(lstrcmpiA(driver.start_folder.c_str(), folder.c_str()), 0) << driver.start_folder;
+    EXPECT_EQ(driver.initial_name, "old.txt");
+    EXPECT_FALSE(driver.stayed_open);
+    EXPECT_EQ(lstrcmpiA(ansi_text(source_file_edit).c_str(), missing.c_str()), 0)
+        << ansi_text(source_file_edit);
+}
+
+// A dialog whose chosen path does not fit the 260-character buffer fails:
+// Windows then returns 0 with FNERR_BUFFERTOOSMALL and the needed size in
+// the buffer's first two bytes. Wine's dialogs cut the path instead (or
+// crash on a long one), so the dialog calls are stood in for here by one
+// that fails that way; the field must keep its text.
+BOOL WINAPI dialog_buffer_too_small(OPENFILENAMEA* dialog) {
+    const WORD needed = 300;
+    std::memcpy(dialog->lpstrFile, &needed, sizeof needed);
+    dialog->lpstrFile[2] = '\0';
+    return FALSE;
+}
+
+TEST_F(FileFields, FailingDialogLeavesTheFieldAsItWas) {
+    void* open_dialog = patch_import("comdlg32.dll", "GetOpenFileNameA",
+                                     (void*)&dialog_buffer_too_small);
+    void* save_dialog = patch_import("comdlg32.dll", "GetSaveFileNameA",
+                                     (void*)&dialog_buffer_too_small);
+    ASSERT_NE(open_dialog, nullptr);
+    ASSERT_NE(save_dialog, nullptr);
+    struct Case {
+        HWND field;
+        HWND button;
+    } cases[] = {{source_file_edit, source_browse_button}, {target_file_edit, target_browse_button}};
+    for (const Case& c : cases) {
+        SetWindowTextA(c.field, "C:\\old\\text.bin");
+        click(c.button);
+        EXPECT_EQ(ansi_text(c.field), "C:\\old\\text.bin");
+    }
+    patch_import("comdlg32.dll", "GetOpenFileNameA", open_dialog);
+    patch_import("comdlg32.dll", "GetSaveFileNameA", save_dialog);
 }
 
 }  // namespace
