@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "shell/controls.h"
 #include "shell/main_window.h"
 #include "tests/gui/window_fixture.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 
 namespace {
 
@@ -195,6 +198,58 @@ TEST_F(StartUp, ClosingTheWindowPostsTheQuitMessage) {
     EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 0u);
     window = nullptr;
+}
+
+// The program's entry point, run in a child process of its own (it ends
+// the process). A hook closes the main window as soon as it is made; a
+// message only a message loop would take shows whether one ran.
+HHOOK close_hook = nullptr;
+
+LRESULT CALLBACK close_main_window_when_made(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && !((CBT_CREATEWNDA*)lParam)->lpcs->hwndParent)
+        PostMessageA((HWND)wParam, WM_CLOSE, 0, 0);
+    return CallNextHookEx(close_hook, code, wParam, lParam);
+}
+
+LRESULT CALLBACK loop_must_not_run(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && ((MSG*)lParam)->message == WM_APP) {
+        std::fprintf(stderr, "a message loop ran without a window\n");
+        ExitProcess(3);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void run_program_closing_its_window() {
+    close_hook = SetWindowsHookExA(WH_CBT, close_main_window_when_made, nullptr,
+                                   GetCurrentThreadId());
+    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
+    std::fprintf(stderr, "WinMain returned\n");
+    ExitProcess(4);
+}
+
+// The window class is taken already, so the main window cannot be made.
+void run_program_without_a_window() {
+    char caption[TEXT_BUFFER_SIZE] = {};
+    LoadStringA(GetModuleHandleA(nullptr), TEXT_CAPTION, caption, sizeof caption);
+    WNDCLASSEXA taken = {};
+    taken.cbSize = sizeof taken;
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = caption;
+    RegisterClassExA(&taken);
+    SetWindowsHookExA(WH_GETMESSAGE, loop_must_not_run, nullptr, GetCurrentThreadId());
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
+    std::fprintf(stderr, "WinMain returned\n");
+    ExitProcess(4);
+}
+
+TEST(Entry, ProgramEndsWithExitCode0AfterItsWindowCloses) {
+    EXPECT_EXIT(run_program_closing_its_window(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Entry, ProgramEndsWithExitCode0WhenNoWindowCanBeMade) {
+    EXPECT_EXIT(run_program_without_a_window(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
