@@ -20,7 +20,7 @@
 // - the search one byte later only has to find matches of at least the
 //   first match's length + 2, since nothing shorter can win there;
 // - chains on longer keys: every position also enters chains keyed by its
-//   next 6 and 16 bytes. All candidates that match at least K bytes
+//   next 5, 8, 12 and 20 bytes. All candidates that match at least K bytes
 //   share the K-byte chain, so the longest match, if it is K bytes or
 //   more, and the newest of that length, are found by walking that chain
 //   alone, past far fewer candidates. The search walks the longest keys
@@ -45,8 +45,8 @@ namespace {
 constexpr uint32_t NO_POSITION = 0xFFFFFFFFu;
 // The chains come in levels, each keyed by a hash of the next CHAIN_KEY[k]
 // bytes; level 0 is the three-byte hash3.
-constexpr uint32_t CHAIN_LEVELS = 3;
-constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 6, 16};
+constexpr uint32_t CHAIN_LEVELS = 5;
+constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 5, 8, 12, 20};
 // links is indexed by position modulo this (a power of two above the 65535
 // positions a search can reach). For level k, heads[k * HASH_SIZE + h] is
 // the newest position with hash h, and q - links[k * LINK_COUNT + (q &
@@ -101,20 +101,25 @@ uint32_t hash3(const uint8_t* s) {
 namespace {
 
 // Hash of the CHAIN_KEY[level] bytes at p (which all lie in the source).
-// Keys of 3 and 6 bytes have loads of their own; longer keys take two
-// 8-byte loads, which needs them to be 8 bytes or more.
-static_assert(CHAIN_KEY[0] == 3 && CHAIN_KEY[1] == 6 && CHAIN_KEY[2] >= 8,
-              "level_hash reads its keys as 3, 6 and 8 or more bytes");
+// Keys of 3, 5 and 8 bytes have loads of their own; longer keys take their
+// first and last 8 bytes (a hash that leaves bytes out only groups more
+// positions in one chain: those that agree on the whole key still share
+// it).
+static_assert(CHAIN_KEY[0] == 3 && CHAIN_KEY[1] == 5 && CHAIN_KEY[2] == 8 &&
+                  CHAIN_KEY[3] > 8 && CHAIN_KEY[4] > 8,
+              "level_hash reads its keys as 3, 5, 8 and more than 8 bytes");
 inline uint32_t level_hash(const MatchFinder* finder, uint32_t level, uint32_t p) {
     const uint8_t* s = finder->source + p;
     const uint64_t golden = 0x9E3779B97F4A7C15ull;
     const uint32_t k = CHAIN_KEY[level];
     if (k == 3)
         return hash3(s);
-    if (k == 6) {
-        const uint64_t key = load_native32(s) | (uint64_t)(s[4] | (uint32_t)s[5] << 8) << 32;
+    if (k == 5) {
+        const uint64_t key = load_native32(s) | (uint64_t)s[4] << 32;
         return (uint32_t)((key * golden) >> 48);
     }
+    if (k == 8)
+        return (uint32_t)((load_native64(s) * golden) >> 48);
     const uint64_t mixed = load_native64(s) * golden ^ load_native64(s + k - 8) * 0xC2B2AE3D27D4EB4Full;
     return (uint32_t)(mixed >> 48);
 }
