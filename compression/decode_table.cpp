@@ -62,9 +62,8 @@ inline void fill_entries(uint32_t* first, uint32_t count, uint32_t entry) {
 // The body of build_decode_table, inlined into a copy per table shape so
 // that n and bits are constants there. A path of 0 marks a node below the
 // table's depth.
-__attribute__((always_inline)) inline void fill_table(const HuffmanNode* nodes, uint32_t n,
-                                                      uint32_t* table, uint32_t bits,
-                                                      const uint32_t* leaf) {
+MORVA_ALWAYS_INLINE void fill_table(const HuffmanNode* nodes, uint32_t n, uint32_t* table,
+                                    uint32_t bits, const uint32_t* leaf) {
     const uint32_t root = 2 * n - 2;
     const uint32_t primary = 1u << bits;  // also the leading 1 of a code `bits` long
     uint32_t path[LIT_NODES];

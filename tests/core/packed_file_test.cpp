@@ -75,13 +75,13 @@ TEST(PackedFile, CheckRefusals) {
     bad_checksum[4] ^= 1;
     std::vector<Case> cases = {
         {"empty", {}, PACKED_TOO_SHORT},
-        {"header only, no stream", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + 12),
+        {"header only, no stream", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + PACKED_HEADER_SIZE),
          PACKED_BAD_CHECKSUM},
         {"signature", bad_signature, PACKED_BAD_SIGNATURE},
         {"checksum", bad_checksum, PACKED_BAD_CHECKSUM},
         {"zero size", worked::ZERO_SIZE_PACKED, PACKED_ZERO_SIZE},
     };
-    for (uint32_t len = 1; len < 12; len++)
+    for (uint32_t len = 1; len < PACKED_HEADER_SIZE; len++)
         cases.push_back({"short", Bytes(kPackedAbc.begin(), kPackedAbc.begin() + len), PACKED_TOO_SHORT});
     for (Case& c : cases) {
         // An exact-size heap copy, so that a read past the end is caught.
@@ -117,14 +117,14 @@ TEST(PackedFile, SourcesThatGrowStillPack) {
     for (const Bytes* source : std::vector<const Bytes*>{&counter, &random}) {
         const Bytes file = pack(*source);
         ASSERT_FALSE(file.empty());
-        EXPECT_GT(file.size() - 12, source->size());
+        EXPECT_GT(file.size() - PACKED_HEADER_SIZE, source->size());
         uint32_t size = 0;
         ASSERT_EQ(check_packed(file.data(), (uint32_t)file.size(), &size), PACKED_OK);
         Bytes out(size);
         ASSERT_EQ(restore_packed(file.data(), (uint32_t)file.size(), out.data(), nullptr), 1);
         EXPECT_TRUE(out == *source);
     }
-    EXPECT_EQ(pack(counter).size(), 12u + 325432u);
+    EXPECT_EQ(pack(counter).size(), PACKED_HEADER_SIZE + 325432u);
 }
 
 TEST(PackedFile, PackingFailures) {
@@ -133,10 +133,10 @@ TEST(PackedFile, PackingFailures) {
     EXPECT_EQ(pack_buffer(source.data(), 0, dest.data(), (uint32_t)dest.size(), nullptr), 0u);
     EXPECT_EQ(pack_buffer(nullptr, 1000, dest.data(), (uint32_t)dest.size(), nullptr), 0u);
     EXPECT_EQ(pack_buffer(source.data(), 1000, nullptr, (uint32_t)dest.size(), nullptr), 0u);
-    EXPECT_EQ(pack_buffer(source.data(), 1000, dest.data(), 11, nullptr), 0u);
+    EXPECT_EQ(pack_buffer(source.data(), 1000, dest.data(), PACKED_HEADER_SIZE - 1, nullptr), 0u);
     // Room for the header and half the stream.
-    EXPECT_EQ(pack_buffer(source.data(), 1000, dest.data(), 12 + 500, nullptr), 0u);
-    for (size_t i = 12 + 500; i < dest.size(); i++)
+    EXPECT_EQ(pack_buffer(source.data(), 1000, dest.data(), PACKED_HEADER_SIZE + 500, nullptr), 0u);
+    for (size_t i = PACKED_HEADER_SIZE + 500; i < dest.size(); i++)
         ASSERT_EQ(dest[i], 0x77) << i;
 }
 
