@@ -5,8 +5,8 @@
 // gives the same answer, and its sink receives dest's bytes: all of them
 // on success, a prefix of them on failure.
 //
-// Input: a little-endian 32-bit word for the size (taken modulo
-// FUZZ_MAX_OUTPUT + 1, so 0 is reachable), then the stream.
+// Input: a little-endian 32-bit word for the size (fuzz_output_size, in
+// the input's share; 0 is reachable), then the stream.
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -29,7 +29,7 @@ int collect(void* context, const uint8_t* data, uint32_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
     if (len < 4 || len - 4 > 0xFFFFFFFFu)
         return 0;
-    uint32_t size = load_le32(data) % (FUZZ_MAX_OUTPUT + 1);
+    uint32_t size = fuzz_output_size(load_le32(data), fuzz_large_share(data, len));
     // libFuzzer's copy of the input ends exactly at data + len, so the
     // stream is as long as it says and not a byte more.
     const uint8_t* stream = data + 4;

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "common/checksum.h"
 #include "compression/compressor.h"
 #include "compression/format_constants.h"
 #include "compression/packed_file.h"
+#include "fuzz/fuzz_support.h"
+#include "tests/fixtures/worked_bytes.h"
 
 namespace {
 
@@ -73,12 +74,33 @@ Bytes packed_of(const Bytes& source) {
     return file;
 }
 
-// The expand target's input: the size as a little-endian word, then the stream.
+// Appends bytes to `input` until it falls in the fuzz targets' large share.
+Bytes in_large_share(Bytes input) {
+    input.push_back(0);
+    while (!fuzz_large_share(input.data(), input.size()))
+        input.back()++;
+    return input;
+}
+
+// The expand target's input: the word for `size`, then the stream. Where
+// the input falls in the wrong share for its word (or a size beyond the
+// small share's wants the large one), one byte more behind the stream
+// moves it: the decoder never reads an odd last byte.
 Bytes sized_stream(uint32_t size, const Bytes& stream) {
-    Bytes out(4);
-    store_le32(out.data(), size);
-    out.insert(out.end(), stream.begin(), stream.end());
-    return out;
+    for (int pad = -1; pad < 256; pad++) {
+        for (bool large : {false, true}) {
+            if (!large && size > FUZZ_SMALL_OUTPUT)
+                continue;
+            Bytes out(4);
+            store_le32(out.data(), large ? size : fuzz_small_size_word(size));
+            out.insert(out.end(), stream.begin(), stream.end());
+            if (pad >= 0)
+                out.push_back((uint8_t)pad);
+            if (fuzz_large_share(out.data(), out.size()) == large)
+                return out;
+        }
+    }
+    return {};  // not reached: one of the 257 tails falls in either share
 }
 
 Bytes with_control(uint8_t control, const Bytes& body) {
@@ -88,21 +110,18 @@ Bytes with_control(uint8_t control, const Bytes& body) {
 }
 
 bool write_expand_seeds() {
-    const Bytes worked = {0x21, 0x22, 0x23, 0xC3, 0x18, 0x00};
-    Bytes seventy_two(72, 0x21);
-    seventy_two.push_back(0xD1);
-    seventy_two.push_back(0xA0);
+    const Bytes& abc_match = worked::ABC_MATCH;
     Bytes text = text_bytes("LOGO 0x00FF00\r\nSEND 0x41\r\nSEND 0x41\r\nTEXT 10,20\r\n");
     Bytes run(600, 0x61);
     Bytes random = noise(1000, 7);
     Bytes script = script_like(150000);
-    return write_seed("expand", "abc_match", sized_stream(9, worked)) &&
-           write_seed("expand", "match_past_size", sized_stream(8, worked)) &&
-           write_seed("expand", "stream_cut", sized_stream(9, Bytes(worked.begin(), worked.begin() + 4))) &&
-           write_seed("expand", "literal_41", sized_stream(1, {0x01, 0x00})) &&
-           write_seed("expand", "literal_00", sized_stream(1, {0xE0, 0x00})) &&
-           write_seed("expand", "longest_farthest", sized_stream(514, {0xDF, 0xFF, 0xFF, 0xFF, 0x80, 0x00})) &&
-           write_seed("expand", "first_rebuild", sized_stream(74, seventy_two)) &&
+    return write_seed("expand", "abc_match", sized_stream(9, abc_match)) &&
+           write_seed("expand", "match_past_size", sized_stream(8, abc_match)) &&
+           write_seed("expand", "stream_cut", sized_stream(9, Bytes(abc_match.begin(), abc_match.begin() + 4))) &&
+           write_seed("expand", "literal_41", sized_stream(1, worked::LITERAL_41)) &&
+           write_seed("expand", "literal_00", sized_stream(1, worked::LITERAL_00)) &&
+           write_seed("expand", "longest_farthest", sized_stream(514, worked::LONGEST_FARTHEST)) &&
+           write_seed("expand", "first_rebuild", sized_stream(74, worked::first_rebuild())) &&
            write_seed("expand", "text", sized_stream((uint32_t)text.size(), stream_of(text))) &&
            write_seed("expand", "run_600", sized_stream(600, stream_of(run))) &&
            write_seed("expand", "noise", sized_stream(1000, stream_of(random))) &&
@@ -110,22 +129,18 @@ bool write_expand_seeds() {
 }
 
 bool write_packed_seeds() {
-    Bytes abc = packed_of(text_bytes("abc"));
-    Bytes bad_signature = abc;
+    Bytes bad_signature = worked::ABC_PACKED;
     bad_signature[0] ^= 1;
     // Header only, checksum right: size 5 with no stream behind it.
     Bytes header_only(PACKED_HEADER_SIZE);
     store_le32(header_only.data(), PACKED_SIGNATURE);
     store_le32(header_only.data() + PACKED_SIZE_OFFSET, 5);
-    Bytes zero_size = header_only;
-    store_le32(zero_size.data() + PACKED_SIZE_OFFSET, 0);
-    for (Bytes* file : {&header_only, &zero_size})
-        store_le32(file->data() + PACKED_CHECKSUM_OFFSET,
-                   checksum32(file->data() + PACKED_SIZE_OFFSET, 4));
-    return write_seed("packed", "abc", abc) &&
+    store_le32(header_only.data() + PACKED_CHECKSUM_OFFSET,
+               packed_contents_checksum(header_only.data(), PACKED_HEADER_SIZE));
+    return write_seed("packed", "abc", worked::ABC_PACKED) &&
            write_seed("packed", "bad_signature", bad_signature) &&
            write_seed("packed", "header_only", header_only) &&
-           write_seed("packed", "zero_size", zero_size) &&
+           write_seed("packed", "zero_size", worked::ZERO_SIZE_PACKED) &&
            write_seed("packed", "text", packed_of(text_bytes("TEXT 1,2\r\nTEXT 3,4\r\nTEXT 1,2\r\n"))) &&
            write_seed("packed", "run_600", packed_of(Bytes(600, 0x61))) &&
            write_seed("packed", "noise", packed_of(noise(1000, 11))) &&
@@ -136,8 +151,8 @@ bool write_round_trip_seeds() {
     return write_seed("round_trip", "text", with_control(0, text_bytes("xabcyzbcdefgabcdefgh abcXbcdeYabcdeZZZZ"))) &&
            write_seed("round_trip", "run_600", with_control(0, Bytes(600, 0x61))) &&
            write_seed("round_trip", "noise", with_control(1, noise(256, 3))) &&
-           write_seed("round_trip", "tiled_noise", with_control(0xFF, noise(2000, 5))) &&
-           write_seed("round_trip", "tiled_script", with_control(0x40, script_like(4000)));
+           write_seed("round_trip", "tiled_noise", in_large_share(with_control(0xFF, noise(2000, 5)))) &&
+           write_seed("round_trip", "tiled_script", in_large_share(with_control(0x40, script_like(4000))));
 }
 
 bool write_base64_seeds() {

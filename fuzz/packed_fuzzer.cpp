@@ -2,8 +2,9 @@
 // accepts exactly the files with a whole header, the signature, a matching
 // checksum and a size above 0, and restore_packed never reads past the file
 // or writes past the original size. Each input is tried as it stands and
-// once more with signature and checksum made right (its size cut to
-// FUZZ_MAX_OUTPUT), so that the restore sees arbitrary streams too.
+// once more with signature and checksum made right (its size mapped by
+// fuzz_output_size, in the input's share), so that the restore sees
+// arbitrary streams too.
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t len) {
     std::unique_ptr<uint8_t[]> file(new uint8_t[file_len]);
     std::memcpy(file.get(), data, file_len);
     store_le32(file.get(), PACKED_SIGNATURE);
-    uint32_t size = load_le32(file.get() + PACKED_SIZE_OFFSET) % (FUZZ_MAX_OUTPUT + 1);
+    uint32_t size = fuzz_output_size(load_le32(file.get() + PACKED_SIZE_OFFSET),
+                                     fuzz_large_share(data, len));
     store_le32(file.get() + PACKED_SIZE_OFFSET, size);
     store_le32(file.get() + PACKED_CHECKSUM_OFFSET,
                checksum32(file.get() + PACKED_SIZE_OFFSET, file_len - PACKED_SIZE_OFFSET));

@@ -3,10 +3,7 @@
 // refused (with nothing written past it), one of exactly that length gets
 // the same bytes. Small buffers also go through the packed file.
 //
-// Input: one control byte, then a body. The body is laid down 1 + (c >> 1)
-// times in a row (capped at ROUND_TRIP_MAX bytes), and with c odd each copy
-// k has its first byte raised by k. Repeated bodies give long matches, far
-// distances, window wrap and chain eviction from small inputs.
+// Input: a control byte and a body, laid down as fuzz_support.h says.
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -19,28 +16,7 @@
 
 namespace {
 
-// Past two turns of the window and well past the chains' reach.
-constexpr uint32_t ROUND_TRIP_MAX = 300000;
 constexpr uint32_t PACKED_TRY_MAX = 65536;
-
-uint32_t lay_down(const uint8_t* data, size_t len, std::unique_ptr<uint8_t[]>* out) {
-    uint8_t control = data[0];
-    const uint8_t* body = data + 1;
-    size_t body_len = len - 1;
-    size_t copies = 1 + (control >> 1);
-    size_t total = body_len * copies;
-    if (total > ROUND_TRIP_MAX)
-        total = ROUND_TRIP_MAX;
-    out->reset(new uint8_t[total]);
-    uint8_t* dst = out->get();
-    for (size_t at = 0, k = 0; at < total; at += body_len, k++) {
-        size_t n = total - at < body_len ? total - at : body_len;
-        std::memcpy(dst + at, body, n);
-        if (control & 1)
-            dst[at] = (uint8_t)(dst[at] + k);
-    }
-    return (uint32_t)total;
-}
 
 void check_packed_round_trip(const uint8_t* source, uint32_t size,
                              const uint8_t* stream, uint32_t stream_len) {

@@ -16,7 +16,7 @@ cd "$root"
 
 seconds=${FUZZ_SECONDS:-60}
 build=build/fuzz
-all_targets="expand packed round_trip base64"
+all_targets="expand packed round_trip base64 expand_differential pack_differential"
 targets=${FUZZ_TARGETS:-$all_targets}
 
 cxx=$(command -v clang++-14 || command -v clang++ || true)
@@ -30,15 +30,24 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 
 rm -rf "$build/seeds" "$build/artifacts"
 mkdir -p "$build/artifacts" "$build/logs"
-for t in expand packed round_trip base64; do mkdir -p "$build/seeds/$t" "$build/corpus/$t"; done
+for t in $all_targets; do mkdir -p "$build/seeds/$t" "$build/corpus/$t"; done
 "$build/make_seeds" "$build/seeds"
 
 # Largest input the fuzzer makes up, per target.
 max_len() {
     case $1 in
-        round_trip) echo 16384 ;;
+        round_trip | pack_differential) echo 16384 ;;
         base64) echo 4096 ;;
         *) echo 65536 ;;
+    esac
+}
+
+# The differential targets read the inputs of the targets they shadow.
+seeds_of() {
+    case $1 in
+        expand_differential) echo expand ;;
+        pack_differential) echo round_trip ;;
+        *) echo "$1" ;;
     esac
 }
 
@@ -49,7 +58,7 @@ status=0
 summary=""
 for t in $targets; do
     log="$build/logs/$t.log"
-    dirs=("$build/corpus/$t" "$build/seeds/$t")
+    dirs=("$build/corpus/$t" "$build/seeds/$(seeds_of "$t")")
     [ -d "tests/regressions/$t" ] && dirs+=("tests/regressions/$t")
     printf 'fuzzing %s for %s s ...\n' "$t" "$seconds"
     rc=0
@@ -63,7 +72,7 @@ for t in $targets; do
     # Slow-unit reports are not findings: under load any input can be slow.
     findings=$(find "$build/artifacts" -type f \( -name "$t-crash-*" -o -name "$t-leak-*" \
         -o -name "$t-timeout-*" -o -name "$t-oom-*" \) | wc -l)
-    line=$(printf '%-11s execs %10s  execs/s %7s  coverage %5s  corpus %5s  crashes/leaks/timeouts %s' \
+    line=$(printf '%-19s execs %10s  execs/s %7s  coverage %5s  corpus %5s  crashes/leaks/timeouts %s' \
         "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$corpus" "$findings")
     summary+="$line"$'\n'
     if [ "$rc" -ne 0 ] || [ "$findings" -ne 0 ] || [ -z "$execs" ]; then
