@@ -26,6 +26,12 @@ uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
 
 namespace {
 
+void store_packed_header(uint8_t* header, uint32_t size, uint32_t checksum) {
+    store_le32(header, PACKED_SIGNATURE);
+    store_le32(header + PACKED_CHECKSUM_OFFSET, checksum);
+    store_le32(header + PACKED_SIZE_OFFSET, size);
+}
+
 int count_and_forward(void* context, const uint8_t* data, uint32_t size) {
     PackedStream* packed = (PackedStream*)context;
     // The file's length must stay within 32 bits.
@@ -39,19 +45,17 @@ int count_and_forward(void* context, const uint8_t* data, uint32_t size) {
 }  // namespace
 
 void packed_stream_open(PackedStream* packed, uint32_t size, const ByteSink* to) {
-    uint8_t size_field[4];
+    uint8_t size_field[sizeof(uint32_t)];
     store_le32(size_field, size);
     packed->sink = {count_and_forward, packed};
     packed->to = to;
-    packed->checksum = checksum32(size_field, 4);
+    packed->checksum = checksum32(size_field, sizeof size_field);
     packed->stream_len = 0;
 }
 
 void packed_stream_header(const PackedStream* packed, uint32_t size,
                           uint8_t* header) {
-    store_le32(header, PACKED_SIGNATURE);
-    store_le32(header + PACKED_CHECKSUM_OFFSET, packed->checksum);
-    store_le32(header + PACKED_SIZE_OFFSET, size);
+    store_packed_header(header, size, packed->checksum);
 }
 
 uint32_t pack_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
@@ -69,9 +73,8 @@ uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len) {
     if (stream_len == 0)
         return 0;
     const uint32_t file_len = PACKED_HEADER_SIZE + stream_len;
-    store_le32(dest, PACKED_SIGNATURE);
-    store_le32(dest + PACKED_SIZE_OFFSET, size);
-    store_le32(dest + PACKED_CHECKSUM_OFFSET, packed_contents_checksum(dest, file_len));
+    store_le32(dest + PACKED_SIZE_OFFSET, size);  // the checksum covers it
+    store_packed_header(dest, size, packed_contents_checksum(dest, file_len));
     return file_len;
 }
 
@@ -107,11 +110,11 @@ PackedCheck check_packed(const uint8_t* file, uint32_t file_len, uint32_t* origi
 int restore_packed_to_sink(const uint8_t* file, uint32_t file_len, uint8_t* window,
                            uint32_t window_size, const ByteSink* sink,
                            ProgressCallback progress) {
-    if (file == nullptr || file_len < PACKED_HEADER_SIZE)
+    PackedHeader header;
+    if (!read_packed_header(file, file_len, &header))
         return 0;
-    return expand_to_sink(window, window_size, load_le32(file + PACKED_SIZE_OFFSET),
-                          file + PACKED_HEADER_SIZE, file_len - PACKED_HEADER_SIZE, sink,
-                          progress);
+    return expand_to_sink(window, window_size, header.original_size, file + PACKED_HEADER_SIZE,
+                          header.stream_length, sink, progress);
 }
 
 int restore_packed_measured(const uint8_t* file, uint32_t file_len, uint8_t* window,
