@@ -170,7 +170,7 @@ TEST(PackedFile, SinksThatRefuseFailTheRun) {
     const Bytes source = sample_text(600000, 3);
     const Bytes file = pack(source);
     const uint32_t size = (uint32_t)source.size();
-    Bytes buffer(4096), window(SINK_WINDOW_MIN), header(12);
+    Bytes buffer(4096), window(SINK_WINDOW_MIN), header(PACKED_HEADER_SIZE);
     for (uint32_t room : {0u, 5000u, 30000u}) {
         Refusing packing = {room, 0, 0, 0};
         const ByteSink pack_sink = {refuse_past_room, &packing};

@@ -6,6 +6,7 @@
 #include "compression/parallel_pack.h"
 #include "common/memory.h"
 #include "compression/compressor.h"
+#include "compression/format_constants.h"
 #include "compression/packed_file.h"
 #include "tests/core/generated_data.h"
 
@@ -97,7 +98,7 @@ TEST(ParallelPack, PackedFileMatchesPackBuffer) {
 
     // Through a sink, on one thread and on three: the header comes last.
     for (int parallel = 0; parallel < 2; parallel++) {
-        Bytes buffer(4096), stream, header(12);
+        Bytes buffer(4096), stream, header(PACKED_HEADER_SIZE);
         const ByteSink sink = {append, &stream};
         const uint32_t n =
             parallel ? pack_parallel_to_sink(source.data(), (uint32_t)source.size(),

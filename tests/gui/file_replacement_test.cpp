@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/controls.h"
+#include "tests/fixtures/worked_bytes.h"
 #include "tests/gui/file_test_folder.h"
 #include "tests/gui/import_patch.h"
 
@@ -21,8 +22,7 @@ namespace {
 
 const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
 const Bytes ABC = {0x61, 0x62, 0x63};
-const Bytes ABC_PACKED = {0x0B, 0x19, 0x12, 0x12, 0x94, 0x32, 0xA2, 0xA6,
-                          0x03, 0x00, 0x00, 0x00, 0x21, 0x22, 0x23, 0x00};
+const Bytes& ABC_PACKED = worked::ABC_PACKED;
 const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
 Bytes random_bytes(size_t size, uint32_t seed) {
