@@ -54,6 +54,12 @@ seeds_of() {
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# The processor seconds of each run, where /usr/bin/time is at hand: on a
+# busy machine the wall-clock rate falls with every other job, the rate per
+# processor second does not.
+timed=()
+[ -x /usr/bin/time ] && timed=(/usr/bin/time -f "%U %S" -o)
+
 status=0
 summary=""
 for t in $targets; do
@@ -62,18 +68,22 @@ for t in $targets; do
     [ -d "tests/regressions/$t" ] && dirs+=("tests/regressions/$t")
     printf 'fuzzing %s for %s s ...\n' "$t" "$seconds"
     rc=0
-    "$build/${t}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    cpu_log="$build/logs/$t.cpu"
+    rm -f "$cpu_log"
+    ${timed[@]+"${timed[@]}" "$cpu_log"} "$build/${t}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
         -max_len="$(max_len "$t")" -print_final_stats=1 -close_fd_mask=1 \
         -artifact_prefix="$build/artifacts/$t-" "${dirs[@]}" >"$log" 2>&1 || rc=$?
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    per_cpu=$(tail -n 1 "$cpu_log" 2>/dev/null |
+        awk -v e="${execs:-0}" '$1 + $2 > 0 { printf "%d", e / ($1 + $2) }')
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     corpus=$(find "$build/corpus/$t" -type f | wc -l)
     # Slow-unit reports are not findings: under load any input can be slow.
     findings=$(find "$build/artifacts" -type f \( -name "$t-crash-*" -o -name "$t-leak-*" \
         -o -name "$t-timeout-*" -o -name "$t-oom-*" \) | wc -l)
-    line=$(printf '%-19s execs %10s  execs/s %7s  coverage %5s  corpus %5s  crashes/leaks/timeouts %s' \
-        "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "$corpus" "$findings")
+    line=$(printf '%-19s execs %10s  execs/s %6s  per cpu-s %6s  coverage %5s  corpus %5s  crashes/leaks/timeouts %s' \
+        "$t" "${execs:-?}" "${rate:-?}" "${per_cpu:-?}" "${cov:-?}" "$corpus" "$findings")
     summary+="$line"$'\n'
     if [ "$rc" -ne 0 ] || [ "$findings" -ne 0 ] || [ -z "$execs" ]; then
         status=1
