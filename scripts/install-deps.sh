@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a fresh Debian machine:
 # compilers, cmake, GoogleTest, the MinGW-w64 i686 cross compiler, 32-bit
-# Wine with a virtual display, a CJK font, clang for the fuzzers, the
+# Wine with a virtual display and Wine's own fonts (fonts-wine: Marlett draws
+# the caption buttons), a CJK font, clang for the fuzzers, the
 # peers of the benchmark (zlib and libdeflate in process; gzip and zstd,
 # timed by /usr/bin/time, as whole commands) and the Chinese text of its
 # corpus (fortunes-zh), and dpkg-dev and man-db for building and checking
@@ -11,7 +12,7 @@ set -euo pipefail
 
 packages="build-essential cmake ninja-build pkg-config googletest libgtest-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth
-  x11-apps x11-utils imagemagick fonts-wqy-microhei locales python3
+  x11-apps x11-utils imagemagick fonts-wqy-microhei fonts-wine locales python3
   clang libclang-rt-14-dev zlib1g-dev libdeflate-dev fortunes-zh zstd time
   dpkg-dev man-db"
 
