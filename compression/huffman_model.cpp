@@ -1,38 +1,22 @@
 // Tree building and the rebuild schedule.
 //
-// A build joins, n - 1 times, the two lightest subtrees not yet joined;
-// among equal weights the lower node index wins (leaves before inner
-// nodes, older inner nodes before newer), and the lighter of the two goes
-// under bit 0. When a leaf lands more than 16 steps below the root, every
-// leaf weight w becomes (w >> 2) + 1, which flattens the distribution, and
-// the build starts over; the loop ends because repeated flattening drives
-// all weights towards 1, and 288 equal weights need only 9 bits.
+// A build joins, n - 1 times, the two lightest subtrees not yet joined
+// (on equal weights the lower node index: leaves first, then older inner
+// nodes), the lighter under bit 0. If a code comes out longer than 16 bits,
+// every leaf weight w becomes (w >> 2) + 1 and the build starts over.
 //
-// Why two queues give the same tree as scanning every node for the two
-// lightest: the leaves, sorted by (weight, index), form one queue; the
-// inner nodes form a second one in the order they are made, and their
-// weights never decrease along it (each joins the two lightest subtrees
-// left, so no later join can be lighter). The lightest subtree by (weight,
-// index) is therefore the front of one of the queues, and on equal weights
-// the leaf, whose index is always the lower. A build costs a sort of n
-// leaves plus O(n), instead of a scan of up to 2n nodes for each join.
-//
-// What keeps it cheap: leaves and subtrees are keys weight x 1024 + index,
-// so a pick between the queue fronts is one comparison feeding
-// conditional moves (which queue wins is as good as random). The 288 leaf
-// keys are sorted by counting the light weights, in four runs of leaves
-// with their own counters, and sorting the few heavy ones among
-// themselves; the 32 distance keys by rank, without branches. The pass
-// that makes the keys also sums the weights. Every join records
-// its subtree's height, so the root's height is the longest code and the
-// length limit needs no pass of its own; below a total of F(19) no code
-// can be too long at all. Codes come from one pass down the tree in which
-// a node's code carries a leading 1 above its branch bits.
+// Two queues replace the scan for the two lightest: the leaves sorted by
+// (weight, index), and the inner nodes in the order made, whose weights
+// never decrease. Both hold keys weight x 1024 + index, so each pick is one
+// comparison feeding conditional moves. The 288 literal/length keys are
+// sorted by counting the light weights (four runs of leaves with counters
+// of their own) and sorting the few heavy ones; the 32 distance keys by
+// rank. Each join records its subtree's height, which gives the longest
+// code; below a total weight of F(19) none can be too long.
 //
 // The schedule: rebuilds after B, 2B, ..., 48B symbols (the 47th ends the
-// early phase, the 48th is the first to halve the weights), then every
-// 48 x B symbols, each halving. Encoder and decoder count the same symbols,
-// so they rebuild at the same points and hold the same codes.
+// early phase, the 48th is the first to halve), then every 48 x B symbols,
+// each halving. Both sides count the same symbols, so they rebuild alike.
 #include "compression/huffman_model.h"
 
 #include <algorithm>
