@@ -14,9 +14,16 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=}
 
 locale_dir=$build/locale
+# Made aside and moved into place whole: the tests start several programs
+# at once on a new build, and one that found the locale half written would
+# read its arguments in another encoding.
 if [ ! -d "$locale_dir/zh_CN.UTF-8" ]; then
     mkdir -p "$locale_dir"
-    localedef -i zh_CN -f UTF-8 "$locale_dir/zh_CN.UTF-8" 2>/dev/null || true
+    making=$(mktemp -d "$locale_dir/.making.XXXXXX")
+    localedef -i zh_CN -f UTF-8 "$making/zh_CN.UTF-8" 2>/dev/null || true
+    # Another run may have moved its own in first; either is whole.
+    mv -T "$making/zh_CN.UTF-8" "$locale_dir/zh_CN.UTF-8" 2>/dev/null || true
+    rm -rf "$making"
 fi
 # Set through env so this shell itself does not try the locale.
 exec env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 LOCPATH="$locale_dir" wine "$@"
