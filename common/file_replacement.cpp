@@ -154,6 +154,31 @@ DWORD put_in_place(const std::wstring& from, const std::wstring& to, int may_rep
     return 0;
 }
 
+// Devices, pipes and consoles are what is not a file on a disk.
+bool is_device(HANDLE file) { return GetFileType(file) != FILE_TYPE_DISK; }
+
+// Writes `data` to `target` if it is an existing device or pipe, through
+// one open that both tells it apart and writes it: a named pipe of a single
+// instance takes only one connection, and a look before the write would use
+// it up. 1 when it was a device (*written says how that went), 0 when the
+// target is something else (or cannot be opened so) and still to be done.
+int written_to_device(const char* target, const uint8_t* data, uint32_t size, int* written,
+                      DWORD* error) {
+    std::wstring full;
+    DWORD ignored = 0;
+    if (!wide_full_path(target, &full, &ignored))
+        return 0;
+    HANDLE file = CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    int device = is_device(file);
+    if (device)
+        *written = write_all(file, data, size, error);
+    CloseHandle(file);
+    return device;
+}
+
 }  // namespace
 
 FileKind file_kind(const char* path, uint64_t* size, DWORD* error) {
@@ -178,7 +203,7 @@ FileKind file_kind(const char* path, uint64_t* size, DWORD* error) {
     }
     FileKind kind = FILE_KIND_DEVICE;
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
+    if (!is_device(file) && GetFileInformationByHandle(file, &info)) {
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             kind = FILE_KIND_FOLDER;
         } else {
@@ -284,6 +309,9 @@ int write_device_in_place(const char* path, const uint8_t* data, uint32_t size, 
 }
 
 int replace_file_contents(const char* target, const uint8_t* data, uint32_t size, DWORD* error) {
+    int written = 0;
+    if (written_to_device(target, data, size, &written, error))
+        return written;
     uint64_t existing_size = 0;
     switch (file_kind(target, &existing_size, error)) {
     case FILE_KIND_DEVICE:

@@ -59,7 +59,9 @@ void abandon_replacement(Replacement* replacement);
 // created, truncated or renamed over.
 int write_device_in_place(const char* path, const uint8_t* data, uint32_t size, DWORD* error);
 
-// The whole of it for one buffer: a device is written in place, a folder
+// The whole of it for one buffer: a device is written in place (through
+// the one open that finds out it is a device, so that a named pipe of a
+// single instance works as with a plain write), a folder
 // and a read-only file are refused, anything else is replaced through a
 // temporary file as above.
 int replace_file_contents(const char* target, const uint8_t* data, uint32_t size, DWORD* error);

@@ -113,19 +113,21 @@ TEST_F(FileReplacement, PathsOf259CharactersInAFolderOf250PackAndRestore) {
               (std::vector<std::wstring>{L"abcd.out", L"abcd.pak", L"abcd.txt"}));
 }
 
-// One end of a named pipe that takes whatever is written to it; a second
-// instance waits too, since finding out what the target is opens it once.
+// The server end of a named pipe that takes whatever is written to it. With
+// one instance it takes one connection only, as the plain write makes it.
 struct PipeReceiver {
-    static const int INSTANCES = 2;
+    static const int MOST_INSTANCES = 2;
     std::string name;
-    HANDLE ends[INSTANCES];
-    Bytes received[INSTANCES];
-    std::thread readers[INSTANCES];
+    int instances;
+    HANDLE ends[MOST_INSTANCES];
+    Bytes received[MOST_INSTANCES];
+    std::thread readers[MOST_INSTANCES];
 
-    explicit PipeReceiver(const std::string& pipe_name) : name(pipe_name) {
-        for (int i = 0; i < INSTANCES; i++) {
+    PipeReceiver(const std::string& pipe_name, int instance_count)
+        : name(pipe_name), instances(instance_count) {
+        for (int i = 0; i < instances; i++) {
             ends[i] = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
-                                       PIPE_UNLIMITED_INSTANCES, 0, 1 << 16, 0, nullptr);
+                                       instances, 0, 1 << 16, 0, nullptr);
             HANDLE end = ends[i];
             Bytes* into = &received[i];
             readers[i] = std::thread([end, into] {
@@ -142,14 +144,14 @@ struct PipeReceiver {
     // Lets waiting instances go by connecting to them, then gives all that
     // arrived.
     Bytes finish() {
-        for (int i = 0; i < INSTANCES; i++) {
+        for (int i = 0; i < instances; i++) {
             HANDLE client = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                                         nullptr);
             if (client != INVALID_HANDLE_VALUE)
                 CloseHandle(client);
         }
         Bytes all;
-        for (int i = 0; i < INSTANCES; i++) {
+        for (int i = 0; i < instances; i++) {
             readers[i].join();
             CloseHandle(ends[i]);
             all.insert(all.end(), received[i].begin(), received[i].end());
@@ -183,10 +185,12 @@ TEST_F(FileReplacement, DevicesAreWrittenInPlace) {
         run(button, source, path("NUL"));
         EXPECT_TRUE(done_shown()) << "NUL in a folder";
 
-        PipeReceiver pipe("\\\\.\\pipe\\morva-window-test");
-        run(button, source, pipe.name);
-        EXPECT_TRUE(done_shown()) << "named pipe";
-        EXPECT_EQ(pipe.finish(), packing ? ABC_PACKED : ABC);
+        for (int instances : {1, 2}) {
+            PipeReceiver pipe("\\\\.\\pipe\\morva-window-test", instances);
+            run(button, source, pipe.name);
+            EXPECT_TRUE(done_shown()) << "named pipe of " << instances << " instances";
+            EXPECT_EQ(pipe.finish(), packing ? ABC_PACKED : ABC);
+        }
 
         // A program without a console has no CON to write to; the window
         // fails there exactly when the plain write does.
