@@ -31,7 +31,11 @@
 //   sought) holds only a few positions in reach. It alone holds every
 //   candidate, so walking it alone gives the same answer; on data with
 //   few repeats (random bytes, where most chains hold one position or
-//   none) this spares the walks of the longer keys.
+//   none) this spares the walks of the longer keys;
+// - a walk is bound by the latency of its link loads, so the three-byte
+//   chain keeps the link of its newest position beside the head, in the
+//   same cache line, and every walk loads the next link before it compares
+//   the current candidate.
 #include "compression/match_finder.h"
 
 #include "common/bytes.h"
@@ -48,7 +52,7 @@ constexpr uint32_t NO_POSITION = 0xFFFFFFFFu;
 constexpr uint32_t CHAIN_LEVELS = 5;
 constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 5, 8, 12, 20};
 // links is indexed by position modulo this (a power of two above the 65535
-// positions a search can reach). For level k, heads[k * HASH_SIZE + h] is
+// positions a search can reach). For level k, heads[head_slot(k, h)] is
 // the newest position with hash h, and q - links[k * LINK_COUNT + (q &
 // LINK_MASK)] the next older one with the hash of q.
 constexpr uint32_t LINK_COUNT = 65536;
@@ -59,6 +63,15 @@ constexpr uint32_t LINK_MASK = LINK_COUNT - 1;
 // stored as 65535. Below 65535 positions, q - distance reproduces an empty
 // head (NO_POSITION) exactly.
 constexpr uint32_t MAX_LINK = 65535;
+// heads holds level 0 as pairs (newest position, its link) so that a walk
+// of the three-byte chain reads its first link from the head's own cache
+// line; the other levels follow, one word per hash.
+constexpr uint32_t HEAD_WORDS = (CHAIN_LEVELS + 1) * HASH_SIZE;
+
+// Where the head of hash h of `level` lies in heads.
+inline uint32_t head_slot(uint32_t level, uint32_t h) {
+    return level == 0 ? 2 * h : (level + 1) * HASH_SIZE + h;
+}
 // A base chain this short in reach is walked alone: the longer keys would
 // cost more loads than they save.
 constexpr uint32_t SHORT_CHAIN = 4;
@@ -144,16 +157,21 @@ inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
     uint32_t probe = load_native32(here + probe_at) & probe_mask;
 
     const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
-    for (uint32_t q = finder->heads[level * HASH_SIZE + level_hash(finder, level, p)];
-         q - oldest < span; q -= links[q & LINK_MASK]) {
-        const uint8_t* there = finder->source + q;
+    const uint32_t* const head = &finder->heads[head_slot(level, level_hash(finder, level, p))];
+    uint32_t q = head[0];
+    uint32_t back = level == 0 ? head[1] : links[q & LINK_MASK];
+    while (q - oldest < span) {
+        const uint32_t at = q;
+        q -= back;
+        back = links[q & LINK_MASK];  // harmless once q is out of reach
+        const uint8_t* there = finder->source + at;
         if ((load_native32(there + probe_at) & probe_mask) != probe)
             continue;
         const uint32_t len = match_length(there, here, cap);
         if (len <= len_best)
             continue;
         len_best = len;
-        pos_best = q;
+        pos_best = at;
         if (len_best >= cap)
             break;
         probe_at = len_best - 3;
@@ -170,8 +188,12 @@ inline bool chain_is_short(const MatchFinder* finder, uint32_t level, uint32_t p
                            uint32_t oldest) {
     const uint16_t* const links = finder->links + level * LINK_COUNT;
     const uint32_t span = p - oldest;
-    uint32_t q = finder->heads[level * HASH_SIZE + level_hash(finder, level, p)];
-    for (uint32_t seen = 0; q - oldest < span; seen++) {
+    const uint32_t* const head = &finder->heads[head_slot(level, level_hash(finder, level, p))];
+    uint32_t q = head[0];
+    if (q - oldest >= span)
+        return true;
+    q -= level == 0 ? head[1] : links[q & LINK_MASK];
+    for (uint32_t seen = 1; q - oldest < span; seen++) {
         if (seen == SHORT_CHAIN)
             return false;
         q -= links[q & LINK_MASK];
@@ -183,7 +205,7 @@ inline bool chain_is_short(const MatchFinder* finder, uint32_t level, uint32_t p
 
 int match_finder_init(MatchFinder* finder, const uint8_t* source, uint32_t size) {
     *finder = MatchFinder{source, size, nullptr, nullptr};
-    if (!alloc_table(&finder->heads, CHAIN_LEVELS * HASH_SIZE) ||
+    if (!alloc_table(&finder->heads, HEAD_WORDS) ||
         !alloc_table(&finder->links, CHAIN_LEVELS * LINK_COUNT)) {
         match_finder_free(finder);
         return 0;
@@ -198,7 +220,7 @@ void match_finder_free(MatchFinder* finder) {
 }
 
 void match_finder_clear(MatchFinder* finder) {
-    for (uint32_t h = 0; h < CHAIN_LEVELS * HASH_SIZE; h++)
+    for (uint32_t h = 0; h < HEAD_WORDS; h++)
         finder->heads[h] = NO_POSITION;
 }
 
@@ -235,7 +257,7 @@ void match_finder_prefetch(const MatchFinder* finder, uint32_t p) {
     for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
         if (CHAIN_KEY[level] > finder->size - p)
             break;
-        __builtin_prefetch(&finder->heads[level * HASH_SIZE + level_hash(finder, level, p)]);
+        __builtin_prefetch(&finder->heads[head_slot(level, level_hash(finder, level, p))]);
     }
 }
 
@@ -251,11 +273,13 @@ void match_finder_insert(MatchFinder* finder, uint32_t first, uint32_t end) {
             // many bytes.
             if (CHAIN_KEY[level] > size - cur)
                 break;
-            uint32_t* head = &heads[level * HASH_SIZE + level_hash(finder, level, cur)];
-            const uint32_t back = cur - *head;
-            links[level * LINK_COUNT + (cur & LINK_MASK)] =
-                (uint16_t)(back < MAX_LINK ? back : MAX_LINK);
-            *head = cur;
+            uint32_t* head = &heads[head_slot(level, level_hash(finder, level, cur))];
+            const uint32_t back = cur - head[0];
+            const uint16_t link = (uint16_t)(back < MAX_LINK ? back : MAX_LINK);
+            links[level * LINK_COUNT + (cur & LINK_MASK)] = link;
+            head[0] = cur;
+            if (level == 0)
+                head[1] = link;
         }
     }
 }

@@ -12,7 +12,7 @@ struct Match {
 struct MatchFinder {
     const uint8_t* source;  // searched and compared in place
     uint32_t size;          // source bytes
-    uint32_t* heads;        // newest position per chain (see match_finder.cpp)
+    uint32_t* heads;        // newest position per chain, and more (see match_finder.cpp)
     uint16_t* links;        // the distance back to the next older position of each
 };
 
