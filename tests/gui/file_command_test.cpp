@@ -19,20 +19,9 @@
 
 namespace {
 
-const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
 const wchar_t INFO_TEXT[] = L"LZSS算法，内存压缩/解压，请不要压缩大文件。";
 
-const Bytes ABC = {0x61, 0x62, 0x63};
 const Bytes& ABC_PACKED = worked::ABC_PACKED;
-const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
-
-Bytes random_bytes(size_t size, uint32_t seed) {
-    std::mt19937 generator(seed);
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = (uint8_t)generator();
-    return bytes;
-}
 
 // Lines of text with runs of binary noise between them, as in a script
 // with embedded resources: it packs, but not trivially.
@@ -64,14 +53,6 @@ protected:
         run(expand_button, source, target);
     }
 
-    bool notice_shown() const {
-        return IsWindowVisible(info_label) && !has_visible_style(progress_bar) &&
-               wide_text(info_label) == FAILURE_NOTICE;
-    }
-    bool done_shown() const {
-        return !has_visible_style(info_label) && has_visible_style(progress_bar) &&
-               SendMessageA(progress_bar, PBM_GETPOS, 0, 0) == 100;
-    }
     bool fresh_shown() const {
         return IsWindowVisible(info_label) && !has_visible_style(progress_bar) &&
                wide_text(info_label) == INFO_TEXT;
@@ -79,12 +60,12 @@ protected:
 };
 
 TEST_F(FileCommand, ThreeBytesGiveTheSixteenBytePackedFileAndBack) {
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     compress(path("abc.txt"), path("abc.pak"));
     EXPECT_EQ(read_file(path("abc.pak")), ABC_PACKED);
     EXPECT_TRUE(done_shown());
     expand(path("abc.pak"), path("abc.out"));
-    EXPECT_EQ(read_file(path("abc.out")), ABC);
+    EXPECT_EQ(read_file(path("abc.out")), ABC_TEXT);
     EXPECT_TRUE(done_shown());
     EXPECT_EQ(folder_entries(), (std::vector<std::string>{"abc.out", "abc.pak", "abc.txt"}));
 }
@@ -116,7 +97,7 @@ TEST_F(FileCommand, MixedFileGivesTheEnginesBytes) {
 }
 
 TEST_F(FileCommand, NothingToDoChangesNothing) {
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     CreateDirectoryA(path("folder").c_str(), nullptr);
     struct Case {
         const char* what;
@@ -194,7 +175,7 @@ TEST_F(FileCommand, SamePathIsReplacedInBothDirections) {
 }
 
 TEST_F(FileCommand, UnwritableTargetsFailAndLeaveNoFileBehind) {
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     write_file(path("abc.pak"), ABC_PACKED);
     write_file(path("locked.bin"), KEEP_ME);
     SetFileAttributesA(path("locked.bin").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -220,7 +201,7 @@ TEST_F(FileCommand, UnwritableTargetsFailAndLeaveNoFileBehind) {
         }
     }
     EXPECT_EQ(read_file(path("locked.bin")), KEEP_ME);
-    EXPECT_EQ(read_file(path("abc.txt")), ABC);
+    EXPECT_EQ(read_file(path("abc.txt")), ABC_TEXT);
     // Nothing was written inside the folder either.
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA(path("folder\\*.*").c_str(), &entry);
@@ -254,7 +235,7 @@ TEST_F(FileCommand, SourceOf4GiBOrMoreFails) {
 }
 
 TEST_F(FileCommand, BarAndNoticeThroughSuccessFailureSuccess) {
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     write_file(path("empty.txt"), {});
     EXPECT_TRUE(fresh_shown());
     compress(path("abc.txt"), path("abc.pak"));
@@ -268,7 +249,7 @@ TEST_F(FileCommand, BarAndNoticeThroughSuccessFailureSuccess) {
 }
 
 TEST_F(FileCommand, DecodeButtonFollowsTheBoxAfterEveryOperation) {
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     write_file(path("empty.txt"), {});
     struct Operation {
         const char* what;

@@ -20,8 +20,6 @@
 
 namespace {
 
-const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
-const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
 // A few lines of script: small enough that the engine reports progress
 // only once (every report repaints the bar, which is what takes the time

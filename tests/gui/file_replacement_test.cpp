@@ -20,18 +20,7 @@
 
 namespace {
 
-const wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
-const Bytes ABC = {0x61, 0x62, 0x63};
 const Bytes& ABC_PACKED = worked::ABC_PACKED;
-const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
-
-Bytes random_bytes(size_t size, uint32_t seed) {
-    std::mt19937 generator(seed);
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = (uint8_t)generator();
-    return bytes;
-}
 
 // The wide form of an ANSI full path that goes past MAX_PATH.
 std::wstring long_form(const std::string& path) {
@@ -71,17 +60,7 @@ struct LongFolder {
     }
 };
 
-class FileReplacement : public FileTestFolder {
-protected:
-    bool notice_shown() const {
-        return IsWindowVisible(info_label) && !has_visible_style(progress_bar) &&
-               wide_text(info_label) == FAILURE_NOTICE;
-    }
-    bool done_shown() const {
-        return !has_visible_style(info_label) && has_visible_style(progress_bar) &&
-               SendMessageA(progress_bar, PBM_GETPOS, 0, 0) == 100;
-    }
-};
+class FileReplacement : public FileTestFolder {};
 
 TEST_F(FileReplacement, PathsOf259CharactersInAFolderOf250PackAndRestore) {
     ASSERT_LT(folder.size(), 200u) << folder;
@@ -173,7 +152,7 @@ bool plain_write_works(const std::string& path) {
 }
 
 TEST_F(FileReplacement, DevicesAreWrittenInPlace) {
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     write_file(path("abc.pak"), ABC_PACKED);
     for (HWND button : {compress_button, expand_button}) {
         const bool packing = button == compress_button;
@@ -189,7 +168,7 @@ TEST_F(FileReplacement, DevicesAreWrittenInPlace) {
             PipeReceiver pipe("\\\\.\\pipe\\morva-window-test", instances);
             run(button, source, pipe.name);
             EXPECT_TRUE(done_shown()) << "named pipe of " << instances << " instances";
-            EXPECT_EQ(pipe.finish(), packing ? ABC_PACKED : ABC);
+            EXPECT_EQ(pipe.finish(), packing ? ABC_PACKED : ABC_TEXT);
         }
 
         // A program without a console has no CON to write to; the window
@@ -201,7 +180,7 @@ TEST_F(FileReplacement, DevicesAreWrittenInPlace) {
 }
 
 TEST_F(FileReplacement, ExistingTargetKeepsItsAttributes) {
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     write_file(path("abc.pak"), ABC_PACKED);
     const DWORD attribute_sets[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
@@ -218,7 +197,7 @@ TEST_F(FileReplacement, ExistingTargetKeepsItsAttributes) {
             const DWORD before = GetFileAttributesA(target.c_str());
             run(button, path(packing ? "abc.txt" : "abc.pak"), target);
             EXPECT_TRUE(done_shown());
-            EXPECT_EQ(read_file(target), packing ? ABC_PACKED : ABC);
+            EXPECT_EQ(read_file(target), packing ? ABC_PACKED : ABC_TEXT);
             EXPECT_EQ(GetFileAttributesA(target.c_str()), before);
         }
     }
@@ -294,31 +273,15 @@ bool small_disk_present() {
            total.QuadPart <= 1024 * 1024;
 }
 
-std::vector<std::string> entries_of_full_disk() {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA("Q:\\*", &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::string name = entry.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(FileReplacement, DiskFullHalfWayLeavesTheTargetAndNoTemporaryFile) {
     if (!small_disk_present())
         GTEST_SKIP() << "no small disk at Q: (tests/gui/small_disk.sh mounts one as root)";
-    for (const std::string& name : entries_of_full_disk())
+    for (const std::string& name : names_matching(std::string(FULL_DISK) + "*"))
         DeleteFileA((std::string(FULL_DISK) + name).c_str());
     const Bytes noise = random_bytes(600 * 1024, 9);
     write_file(path("noise.bin"), noise);
     write_file(path("noise.pak"), pack_in_memory(noise));
-    write_file(path("abc.txt"), ABC);
+    write_file(path("abc.txt"), ABC_TEXT);
     const std::string target = std::string(FULL_DISK) + "target.bin";
     write_file(target, KEEP_ME);
 
@@ -338,7 +301,7 @@ TEST_F(FileReplacement, DiskFullHalfWayLeavesTheTargetAndNoTemporaryFile) {
         run(c.button, path(c.source), c.target);
         EXPECT_TRUE(notice_shown());
         EXPECT_EQ(read_file(target), KEEP_ME);
-        EXPECT_EQ(entries_of_full_disk(), std::vector<std::string>{"target.bin"});
+        EXPECT_EQ(names_matching(std::string(FULL_DISK) + "*"), std::vector<std::string>{"target.bin"});
     }
     // What fits is written: the disk itself works.
     run(compress_button, path("abc.txt"), target);

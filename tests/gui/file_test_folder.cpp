@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <random>
 
 #include "compression/packed_file.h"
 #include "shell/controls.h"
@@ -54,10 +57,18 @@ void FileTestFolder::TearDown() {
     MainWindowTest::TearDown();
 }
 
-std::vector<std::string> FileTestFolder::folder_entries() const {
+Bytes random_bytes(size_t size, uint32_t seed) {
+    std::mt19937 generator(seed);
+    Bytes bytes(size);
+    for (uint8_t& byte : bytes)
+        byte = (uint8_t)generator();
+    return bytes;
+}
+
+std::vector<std::string> names_matching(const std::string& pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do {
@@ -68,6 +79,20 @@ std::vector<std::string> FileTestFolder::folder_entries() const {
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> FileTestFolder::folder_entries() const {
+    return names_matching(folder + "*");
+}
+
+bool FileTestFolder::notice_shown() const {
+    return IsWindowVisible(info_label) && !has_visible_style(progress_bar) &&
+           wide_text(info_label) == FAILURE_NOTICE;
+}
+
+bool FileTestFolder::done_shown() const {
+    return !has_visible_style(info_label) && has_visible_style(progress_bar) &&
+           SendMessageA(progress_bar, PBM_GETPOS, 0, 0) == 100;
 }
 
 void FileTestFolder::run(HWND button, const std::string& source, const std::string& target) {

@@ -11,6 +11,21 @@
 
 typedef std::vector<uint8_t> Bytes;
 
+// The red line of a failed file command.
+constexpr wchar_t FAILURE_NOTICE[] = L"发生错误，文件未被压缩/解压或读写文件出错。";
+
+// "abc", whose packed file is worked::ABC_PACKED, and the contents of a
+// target that a failed command must leave as they were.
+inline const Bytes ABC_TEXT = {0x61, 0x62, 0x63};
+inline const Bytes KEEP_ME = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
+
+// Bytes from a seeded generator: the same every run.
+Bytes random_bytes(size_t size, uint32_t seed);
+
+// The names that FindFirstFileA's `pattern` matches, "." and ".." left
+// out, sorted.
+std::vector<std::string> names_matching(const std::string& pattern);
+
 // Makes or replaces the file at `path` with `bytes`; fails the test if the
 // file cannot be written whole.
 void write_file(const std::string& path, const Bytes& bytes);
@@ -36,6 +51,11 @@ protected:
 
     // Fills the path fields and clicks the button, as the user would.
     void run(HWND button, const std::string& source, const std::string& target);
+
+    // The window after a command: the failure notice in place of the bar,
+    // or the bar full and the notice hidden.
+    bool notice_shown() const;
+    bool done_shown() const;
 
     std::string folder;
 
