@@ -92,6 +92,37 @@ TEST_F(FileReplacement, PathsOf259CharactersInAFolderOf250PackAndRestore) {
               (std::vector<std::wstring>{L"abcd.out", L"abcd.pak", L"abcd.txt"}));
 }
 
+// The target under every spelling a user may type: relative to the current
+// folder, with "/", "." and "..", in other case, the source itself under
+// another name. Each replaces that one file and leaves nothing else.
+TEST_F(FileReplacement, EverySpellingOfTheTargetReplacesThatFile) {
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    std::string forward = path("target.bin");
+    for (char& c : forward)
+        if (c == '\\')
+            c = '/';
+    const std::string last_folder = folder.substr(0, folder.size() - 1);
+    const std::string folder_name = last_folder.substr(last_folder.rfind('\\') + 1);
+    const std::string spellings[] = {
+        "target.bin", ".\\target.bin", "..\\" + folder_name + "\\target.bin", forward,
+        path("TARGET.BIN"), path("sub\\..\\target.bin"),
+    };
+    CreateDirectoryA(path("sub").c_str(), nullptr);
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        write_file(path("target.bin"), ABC_TEXT);
+        run(compress_button, path("target.bin"), spelling);
+        EXPECT_TRUE(done_shown());
+        EXPECT_EQ(read_file(path("target.bin")), ABC_PACKED);
+        run(expand_button, spelling, path("target.bin"));
+        EXPECT_EQ(read_file(path("target.bin")), ABC_TEXT);
+        EXPECT_EQ(folder_entries(), (std::vector<std::string>{"sub", "target.bin"}));
+    }
+    SetCurrentDirectoryA(previous);
+}
+
 // The server end of a named pipe that takes whatever is written to it. With
 // one instance it takes one connection only, as the plain write makes it.
 struct PipeReceiver {
