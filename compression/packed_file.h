@@ -46,13 +46,13 @@ uint32_t pack_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
                      uint32_t dest_cap, ProgressCallback progress);
 
 // Writes the header in front of a stream of `stream_len` bytes that stands
-// at dest + 12, made from `size` source bytes. Returns the packed file's
-// length, or 0 when stream_len is 0 (a failed run).
+// at dest + PACKED_HEADER_SIZE, made from `size` source bytes. Returns the
+// packed file's length, or 0 when stream_len is 0 (a failed run).
 uint32_t seal_packed(uint8_t* dest, uint32_t size, uint32_t stream_len);
 
 // A packed file made as its stream is produced: `sink` receives the
-// stream's bytes (the file from offset 12 on) while the header's checksum
-// is kept up to date; the header comes last, when it is known.
+// stream's bytes (the file from PACKED_HEADER_SIZE on) while the header's
+// checksum is kept up to date; the header comes last, when it is known.
 struct PackedStream {
     ByteSink sink;       // the one to give the compressor: counts, then forwards
     const ByteSink* to;  // where the stream's bytes go
