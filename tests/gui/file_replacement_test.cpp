@@ -244,11 +244,28 @@ struct FlushWatch {
     LONGLONG flushed_size = -1;
     Bytes target_then;
     DWORD fail_with = 0;
+    HANDLE flushed = nullptr;
+    // CloseHandle as the window code calls it, failing (after closing) for
+    // the file just flushed when asked: a late write error that only the
+    // close reports.
+    BOOL(WINAPI* real_close)(HANDLE) = nullptr;
+    DWORD close_fails_with = 0;
 };
 FlushWatch flush_watch;
 
+BOOL WINAPI watched_close(HANDLE handle) {
+    BOOL closed = flush_watch.real_close(handle);
+    if (handle == flush_watch.flushed && flush_watch.close_fails_with) {
+        flush_watch.flushed = nullptr;
+        SetLastError(flush_watch.close_fails_with);
+        return FALSE;
+    }
+    return closed;
+}
+
 BOOL WINAPI watched_flush(HANDLE file) {
     flush_watch.calls++;
+    flush_watch.flushed = file;
     LARGE_INTEGER size = {};
     if (GetFileSizeEx(file, &size))
         flush_watch.flushed_size = size.QuadPart;
@@ -278,18 +295,27 @@ TEST_F(FileReplacement, ResultIsFlushedBeforeItReplacesTheTarget) {
     EXPECT_EQ(flush_watch.target_then, KEEP_ME) << "the flush comes before the move";
     EXPECT_EQ(read_file(path("target.bin")), packed);
 
-    // A flush that fails (the disk gave up) is a failed write.
-    flush_watch.fail_with = ERROR_DISK_FULL;
+    // A flush or a close that fails (the disk gave up) is a failed write.
+    flush_watch.real_close =
+        (BOOL(WINAPI*)(HANDLE))patch_import("kernel32.dll", "CloseHandle", (void*)&watched_close);
+    ASSERT_NE(flush_watch.real_close, nullptr);
     write_file(path("target.bin"), KEEP_ME);
     write_file(path("text.pak"), packed);
     const std::vector<std::string> before = folder_entries();
-    for (HWND button : {compress_button, expand_button}) {
-        run(button, path(button == compress_button ? "text.bin" : "text.pak"),
-            path("target.bin"));
-        EXPECT_TRUE(notice_shown());
-        EXPECT_EQ(read_file(path("target.bin")), KEEP_ME);
-        EXPECT_EQ(folder_entries(), before);
+    for (bool flush_fails : {true, false}) {
+        flush_watch.fail_with = flush_fails ? ERROR_DISK_FULL : 0;
+        flush_watch.close_fails_with = flush_fails ? 0 : ERROR_DISK_FULL;
+        for (HWND button : {compress_button, expand_button}) {
+            SCOPED_TRACE(std::string(flush_fails ? "flush" : "close") + " fails, " +
+                         (button == compress_button ? "packing" : "restoring"));
+            run(button, path(button == compress_button ? "text.bin" : "text.pak"),
+                path("target.bin"));
+            EXPECT_TRUE(notice_shown());
+            EXPECT_EQ(read_file(path("target.bin")), KEEP_ME);
+            EXPECT_EQ(folder_entries(), before);
+        }
     }
+    patch_import("kernel32.dll", "CloseHandle", (void*)flush_watch.real_close);
     patch_import("kernel32.dll", "FlushFileBuffers", (void*)flush_watch.real);
 }
 
