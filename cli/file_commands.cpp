@@ -52,6 +52,22 @@ int same_file(const FileIdentity& a, const FileIdentity& b) {
     return a.volume == b.volume && a.index == b.index;
 }
 
+// An output path that leads to the file standard output is redirected to
+// (/dev/stdout, a link to /proc/self/fd/1) means standard output: a
+// temporary file renamed over it would replace the link itself, and the
+// redirected file would get nothing.
+void write_standard_output_as_such(FileJob* jobs, uint32_t count) {
+    FileIdentity out;
+    if (!stream_identity(stdout, &out))
+        return;
+    for (uint32_t i = 0; i < count; i++) {
+        FileIdentity id;
+        if (!jobs[i].output.empty() && jobs[i].output != "-" &&
+            file_identity(jobs[i].output.c_str(), &id) && same_file(id, out))
+            jobs[i].output = "-";
+    }
+}
+
 // An output that is an input under another name (a.txt and ./a.txt, a
 // link, -d naming the input's own folder) would be replaced by its own
 // packed or restored form. Every output is checked against every input
@@ -121,6 +137,7 @@ int run_file_command(const CommandLine* line) {
         std::string ignored;
         check_input(job->input, &job->weight, &ignored);
     }
+    write_standard_output_as_such(jobs.get(), count);
     if (!outputs_are_distinct(line, jobs.get(), count)) {
         print_usage_hint(stderr, line->command);
         return EXIT_USAGE;

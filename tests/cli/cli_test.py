@@ -272,6 +272,28 @@ class OutputSafety(CliCase):
         self.expect(result, EXIT_FAILED, "is the same file as the input (standard input)")
         self.assertEqual(self.get("a.txt"), b"the input")
 
+    @unittest.skipIf(WINE, "a link to the standard output's descriptor is made natively")
+    def test_an_output_naming_standard_output_writes_the_redirected_file(self):
+        # /dev/stdout is such a link: with standard output redirected to a
+        # file, renaming a finished output over it would replace the link
+        # (as root, the system's own) and leave the redirected file empty.
+        self.put("a.txt", b"the input " * 100)
+        self.put("x.pk", ABC_PACKED)
+        os.symlink("/proc/self/fd/1", self.path("stdout"))
+        packed = self.reference("pack", "a.txt", "a.ref")
+        for args, expected in ((["pack", "-f", "a.txt", "-o", "stdout"], packed),
+                               (["pack", "a.txt", "-o", "stdout"], packed),
+                               (["pack", "a.txt", "stdout"], packed),
+                               (["unpack", "-f", "x.pk", "-o", "stdout"], b"abc")):
+            with self.subTest(args=args):
+                with open(self.path("redirected"), "wb") as target:
+                    proc = subprocess.run([PROGRAM] + args, cwd=self.dir, stdout=target,
+                                          stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(proc.returncode, EXIT_OK, proc.stderr)
+                self.assertEqual(self.get("redirected"), expected)
+                self.assertTrue(os.path.islink(self.path("stdout")))
+        self.no_temp_files()
+
     def test_outputs_differing_in_letter_case_are_one_file_on_windows(self):
         for folder, data in (("a", b"upper"), ("b", b"lower")):
             os.mkdir(self.path(folder))
