@@ -102,7 +102,14 @@ int read_input(const char* path, InputData* input, std::string* cause) {
         return 0;
     if (is_stdin(path)) {
         set_binary_mode(stdin);
-        return read_stream(stdin, 0, input, cause);
+        // Redirected from a file, its size is known before any is read.
+        uint64_t left = 0;
+        const int measured = stream_bytes_left(stdin, &left);
+        if (measured && left > INPUT_SIZE_LIMIT) {
+            *cause = CAUSE_TOO_LARGE;
+            return 0;
+        }
+        return read_stream(stdin, measured ? left : 0, input, cause);
     }
     FILE* stream = open_for_reading(path);
     if (!stream) {

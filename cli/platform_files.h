@@ -92,6 +92,10 @@ int file_identity(const char* path, FileIdentity* id);
 // The same for the file a standard stream is redirected from or to.
 int stream_identity(FILE* stream, FileIdentity* id);
 
+// 1 and *size when a standard stream is redirected from a regular file:
+// the bytes from its position to its end. 0 for pipes and devices.
+int stream_bytes_left(FILE* stream, uint64_t* size);
+
 // The form of a path under which the file system tells names apart: the
 // path itself, or on Windows its upper-case form with one kind of slash.
 std::string name_key(const std::string& path);

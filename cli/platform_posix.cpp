@@ -324,6 +324,18 @@ int stream_identity(FILE* stream, FileIdentity* id) {
     return 1;
 }
 
+int stream_bytes_left(FILE* stream, uint64_t* size) {
+    struct stat st;
+    const int fd = fileno(stream);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0)
+        return 0;
+    *size = st.st_size > at ? (uint64_t)(st.st_size - at) : 0;
+    return 1;
+}
+
 std::string name_key(const std::string& path) { return path; }
 
 void set_binary_mode(FILE*) {}

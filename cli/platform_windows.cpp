@@ -294,6 +294,17 @@ int stream_identity(FILE* stream, FileIdentity* id) {
     return file != INVALID_HANDLE_VALUE && handle_identity(file, id);
 }
 
+int stream_bytes_left(FILE* stream, uint64_t* size) {
+    HANDLE file = (HANDLE)_get_osfhandle(_fileno(stream));
+    LARGE_INTEGER length, at, zero;
+    zero.QuadPart = 0;
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(file, &length) || !SetFilePointerEx(file, zero, &at, FILE_CURRENT))
+        return 0;
+    *size = length.QuadPart > at.QuadPart ? (uint64_t)(length.QuadPart - at.QuadPart) : 0;
+    return 1;
+}
+
 // Windows file systems match names without regard to letter case, and
 // take either slash. The names are compared in their wide form, where the
 // upper case of every letter is known.

@@ -365,6 +365,20 @@ class InputFailures(CliCase):
         result = self.run_pack("pack", "huge", "-o", "huge.pk")
         self.expect(result, EXIT_FAILED, "morva-pack: huge: too large (4 GiB or more)")
         self.assertFalse(os.path.exists(self.path("huge.pk")))
+        # Standard input redirected from such a file is measured, not read:
+        # under 1 GiB of address space, reading it would run out of memory.
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+        for command in ("pack", "unpack", "verify"):
+            with self.subTest(command=command), open(self.path("huge"), "rb") as source:
+                args = [command, "-"] + ([] if command == "verify" else ["-o", "out"])
+                proc = subprocess.run([PROGRAM] + args, cwd=self.dir, stdin=source,
+                                      capture_output=True, timeout=60, preexec_fn=limit_memory)
+                result = Result(proc.returncode, proc.stdout, proc.stderr.decode())
+                self.assertEqual(result.code, EXIT_FAILED, result)
+                self.assertIn("standard input: too large (4 GiB or more)",
+                              result.err + result.out.decode(), result)
+                self.assertFalse(os.path.exists(self.path("out")))
 
 
 class OutputFailures(CliCase):
