@@ -85,7 +85,10 @@ void on_ending_signal(int signal_number) {
     errno = saved;
 }
 
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE among them: a reader of the messages that went away (`2>&1 |
+// head -1`) ends the program at its next line, with outputs still being
+// written.
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Keeps the ending signals off this thread while a temporary file is
 // created and entered among those a signal removes.

@@ -307,6 +307,24 @@ class EndingSignals(FaultCase):
         self.interrupt(signal.SIGINT, ["pack", "big.bin", "big2.bin", "-d", "outputs", "-j", "2"], 2)
         self.assertEqual(os.listdir(self.path("outputs")), [])
 
+    def test_messages_to_a_reader_that_went_away_leave_no_temporary_file(self):
+        # `pack ... -d out 2>&1 | head -1`: the next line the program prints
+        # raises SIGPIPE while the outputs after it are still being written.
+        rng = random.Random(5)
+        self.put("big.bin", rng.randbytes(3 << 20))
+        self.put("bigger.bin", rng.randbytes(6 << 20))
+        reader, writer = os.pipe()
+        proc = subprocess.Popen([PROGRAM, "pack", "text.txt", "big.bin", "bigger.bin", "-d",
+                                 "outputs", "-j", "2"], cwd=self.dir, env=self.fault_env("slow"),
+                                stdout=subprocess.DEVNULL, stderr=writer)
+        os.close(writer)
+        with os.fdopen(reader, "rb") as messages:
+            self.assertIn(b"text.txt -> ", messages.readline())
+        proc.wait(timeout=60)
+        self.assertEqual(proc.returncode, -signal.SIGPIPE)
+        self.assertEqual(self.leftovers(), [])
+        self.assertNotIn("bigger.bin", os.listdir(self.path("outputs")))
+
 
 if __name__ == "__main__":
     outcome = unittest.main(argv=[sys.argv[0]] + UNITTEST_ARGS, verbosity=1, exit=False)
