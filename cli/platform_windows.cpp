@@ -75,8 +75,12 @@ void remove_file(const char* path) { DeleteFileW(wide_path_of(path).c_str()); }
 // temporary files in flight are removed, and the next handler (the
 // system's) ends the program with its usual status. Windows runs this on a
 // thread of its own, so it may wait for a file another thread is creating.
-BOOL WINAPI on_console_end(DWORD) {
+BOOL WINAPI on_console_end(DWORD event) {
     temp_slots_remove_all(remove_file);
+    // Ctrl-C and Ctrl-Break end with the status Windows gives them, here
+    // rather than in the next handler, which under Wine ends with 0.
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 

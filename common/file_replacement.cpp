@@ -238,8 +238,10 @@ int begin_replacement(const char* target, Replacement* replacement, DWORD* error
         std::wstring wide;
         if (!wide_full_path(temporary.c_str(), &wide, error))
             return 0;
-        HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion only, so that a Ctrl-C handler on another
+        // thread can still remove it while it is being written.
+        HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             replacement->temporary = temporary;
             replacement->file = file;

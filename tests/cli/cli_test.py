@@ -439,6 +439,28 @@ class OutputFailures(CliCase):
         self.assertEqual(received, [ABC_PACKED])
         self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
 
+    @unittest.skipUnless(WINE, "the console's Ctrl-C is Windows'; natively fault_test.py")
+    def test_ctrl_c_removes_the_temporary_file_and_ends_as_a_failure_on_windows(self):
+        # Wine turns SIGINT into the console's Ctrl-C. The temporary file is
+        # open on the working thread while the handler removes it from its
+        # own, and the program must not end as if it had succeeded.
+        self.put("big.bin", random.Random(9).randbytes(128 << 20))
+        self.put("out.pk", b"the old output")
+        proc = subprocess.Popen(RUNNER + [PROGRAM, "pack", "-j1", "-f", "big.bin", "-o",
+                                          "out.pk"], cwd=self.dir, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 120
+        temps = []
+        while not temps and proc.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.01)
+            temps = [n for n in os.listdir(self.dir) if n.startswith("mrv.tmp-")]
+        self.assertIsNone(proc.poll(), "the pack ended before it could be interrupted")
+        proc.send_signal(signal.SIGINT)
+        code = proc.wait(timeout=60)
+        self.assertNotEqual(code, EXIT_OK)
+        self.assertEqual(self.get("out.pk"), b"the old output")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["big.bin", "out.pk"])
+
     @unittest.skipIf(WINE, "a file size limit is native")
     def test_a_write_failing_midway_leaves_the_old_file_and_no_temporary(self):
         # As root no permission makes a write fail; a file size limit does,
