@@ -126,18 +126,28 @@ int finish_stream(CompressorState* state) {
     return bits_overflowed(&state->writer) ? 0 : 1;
 }
 
+namespace {
+
+// Codes the whole source of an opened state and frees it; the stream's
+// length in bytes, with 100 reported, or 0 where it did not fit.
+uint32_t run_compression(CompressorState* state) {
+    const int ok = compress_loop(state);
+    compressor_free(state);
+    if (!ok)
+        return 0;
+    if (state->progress)
+        state->progress(100);
+    return bits_written(&state->writer);
+}
+
+}  // namespace
+
 uint32_t compress_buffer(const uint8_t* source, uint32_t size, uint8_t* dest,
                          uint32_t dest_cap, ProgressCallback progress) {
     CompressorState state;
     if (!compressor_open(&state, source, size, dest, dest_cap, progress))
         return 0;
-    const int ok = compress_loop(&state);
-    compressor_free(&state);
-    if (!ok)
-        return 0;
-    if (progress)
-        progress(100);
-    return bits_written(&state.writer);
+    return run_compression(&state);
 }
 
 uint32_t compress_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
@@ -147,13 +157,7 @@ uint32_t compress_to_sink(const uint8_t* source, uint32_t size, uint8_t* buffer,
         !compressor_open(&state, source, size, buffer, buffer_size, progress))
         return 0;
     bit_writer_attach_sink(&state.writer, sink);
-    const int ok = compress_loop(&state);
-    compressor_free(&state);
-    if (!ok)
-        return 0;
-    if (progress)
-        progress(100);
-    return bits_written(&state.writer);
+    return run_compression(&state);
 }
 
 uint32_t compress_bound(uint32_t size) {

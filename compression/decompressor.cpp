@@ -520,6 +520,26 @@ void use_portable_fast_run(int on) {
 void use_portable_fast_run(int) {}
 #endif
 
+namespace {
+
+// Decodes the whole stream of a state whose input and output are set: the
+// models are made and freed around the loop, and only a stream that decoded
+// to its end reports 100 and how much of the stream it used.
+int run_expansion(DecompressorState* state, uint32_t* stream_used) {
+    if (!decompressor_alloc(state))
+        return 0;
+    reset_models(&state->lit_model, &state->dist_model);
+    const int ok = expand_loop(state);
+    decompressor_free(state);
+    if (ok && stream_used)
+        *stream_used = state->stream_used;
+    if (ok && state->progress)
+        state->progress(100);
+    return ok;
+}
+
+}  // namespace
+
 int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
                   uint32_t stream_len, ProgressCallback progress) {
     if (dest == nullptr || stream == nullptr || size == 0)
@@ -530,14 +550,7 @@ int expand_buffer(uint8_t* dest, uint32_t size, const uint8_t* stream,
     state.stream_len = stream_len;
     state.size = size;
     state.progress = progress;
-    if (!decompressor_alloc(&state))
-        return 0;
-    reset_models(&state.lit_model, &state.dist_model);
-    const int ok = expand_loop(&state);
-    decompressor_free(&state);
-    if (ok && progress)
-        progress(100);
-    return ok;
+    return run_expansion(&state, nullptr);
 }
 
 int expand_to_sink(uint8_t* window, uint32_t window_size, uint32_t size, const uint8_t* stream,
@@ -559,14 +572,5 @@ int expand_to_sink_measured(uint8_t* window, uint32_t window_size, uint32_t size
     state.stream_len = stream_len;
     state.size = size;
     state.progress = progress;
-    if (!decompressor_alloc(&state))
-        return 0;
-    reset_models(&state.lit_model, &state.dist_model);
-    const int ok = expand_loop(&state);
-    decompressor_free(&state);
-    if (ok && stream_used)
-        *stream_used = state.stream_used;
-    if (ok && progress)
-        progress(100);
-    return ok;
+    return run_expansion(&state, stream_used);
 }
