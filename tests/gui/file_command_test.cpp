@@ -305,13 +305,7 @@ LRESULT CALLBACK probe_proc(HWND probe, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 TEST_F(FileCommand, WhileRunningEverythingIsLockedAndQuitIsLost) {
-    WNDCLASSA probe_class = {};
-    probe_class.lpfnWndProc = probe_proc;
-    probe_class.hInstance = GetModuleHandleA(nullptr);
-    probe_class.lpszClassName = "MorvaBusyProbe";
-    RegisterClassA(&probe_class);
-    HWND probe = CreateWindowA("MorvaBusyProbe", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               probe_class.hInstance, nullptr);
+    HWND probe = create_probe("MorvaBusyProbe", probe_proc);
     ASSERT_NE(probe, nullptr);
 
     write_file(path("mixed.bin"), mixed_bytes(100000));
@@ -330,8 +324,7 @@ TEST_F(FileCommand, WhileRunningEverythingIsLockedAndQuitIsLost) {
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(done_shown());
 
-    DestroyWindow(probe);
-    UnregisterClassA("MorvaBusyProbe", probe_class.hInstance);
+    destroy_probe(probe, "MorvaBusyProbe");
 }
 
 }  // namespace

@@ -83,13 +83,7 @@ TEST_F(ProgressReports, BarGetsTheEnginesReportsFromWhereItStood) {
     const std::vector<int> restoring_reports = engine_reports;
     ASSERT_GT(restoring_reports.size(), 10u);
 
-    WNDCLASSA probe_class = {};
-    probe_class.lpfnWndProc = probe_proc;
-    probe_class.hInstance = GetModuleHandleA(nullptr);
-    probe_class.lpszClassName = "MorvaReportProbe";
-    RegisterClassA(&probe_class);
-    HWND probe = CreateWindowA("MorvaReportProbe", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               probe_class.hInstance, nullptr);
+    HWND probe = create_probe("MorvaReportProbe", probe_proc);
     ASSERT_NE(probe, nullptr);
 
     struct Case {
@@ -119,8 +113,7 @@ TEST_F(ProgressReports, BarGetsTheEnginesReportsFromWhereItStood) {
         EXPECT_TRUE(bar_watch.probe_seen_during_reports);
     }
     EXPECT_EQ(read_file(path("out.bin")), source);
-    DestroyWindow(probe);
-    UnregisterClassA("MorvaReportProbe", probe_class.hInstance);
+    destroy_probe(probe, "MorvaReportProbe");
 }
 
 using MessageLoops = MainWindowTest;

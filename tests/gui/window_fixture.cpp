@@ -83,6 +83,9 @@ bool has_visible_style(HWND control) {
     return (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+// The progress pump drains the queue the same way; the fixture keeps its
+// own copy on purpose, so that setting the window up and tearing it down
+// does not change when the pump under test is changed or broken.
 void drain_messages() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -91,6 +94,21 @@ void drain_messages() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+HWND create_probe(const char* class_name, WNDPROC proc) {
+    WNDCLASSA probe_class = {};
+    probe_class.lpfnWndProc = proc;
+    probe_class.hInstance = GetModuleHandleA(nullptr);
+    probe_class.lpszClassName = class_name;
+    RegisterClassA(&probe_class);
+    return CreateWindowA(class_name, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                         probe_class.hInstance, nullptr);
+}
+
+void destroy_probe(HWND probe, const char* class_name) {
+    DestroyWindow(probe);
+    UnregisterClassA(class_name, GetModuleHandleA(nullptr));
 }
 
 void click(HWND button) {

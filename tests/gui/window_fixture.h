@@ -47,6 +47,13 @@ bool has_visible_style(HWND control);
 // Dispatches whatever is queued, dropping a quit request.
 void drain_messages();
 
+// A message-only window of its own class `class_name` run by `proc`: a
+// probe to post to, whose procedure sees the window while the program runs
+// an inner message loop. Null if it could not be made. destroy_probe
+// removes the window and its class again.
+HWND create_probe(const char* class_name, WNDPROC proc);
+void destroy_probe(HWND probe, const char* class_name);
+
 // Clicks a button the way the mouse would: BM_CLICK, which makes it notify
 // its parent.
 void click(HWND button);
