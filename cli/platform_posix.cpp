@@ -20,9 +20,14 @@ mode_t g_umask = 022;
 
 std::string errno_text(int err) { return strerror(err); }
 
-int write_all(int fd, const uint8_t* data, uint32_t size, std::string* cause) {
+// Writes all `size` bytes, at `offset` onwards where `positioned`, else at
+// the file's own position. A call a signal interrupts is made again and a
+// short write goes on with the rest; a write of nothing is an I/O error.
+int write_fully(int fd, bool positioned, uint64_t offset, const uint8_t* data, uint32_t size,
+                std::string* cause) {
     while (size > 0) {
-        ssize_t written = write(fd, data, size);
+        ssize_t written =
+            positioned ? pwrite(fd, data, size, (off_t)offset) : write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -31,8 +36,13 @@ int write_all(int fd, const uint8_t* data, uint32_t size, std::string* cause) {
         }
         data += written;
         size -= (uint32_t)written;
+        offset += (uint64_t)written;
     }
     return 1;
+}
+
+int write_all(int fd, const uint8_t* data, uint32_t size, std::string* cause) {
+    return write_fully(fd, false, 0, data, size, cause);
 }
 
 // Permission bits without set-user-ID, set-group-ID and sticky, as gzip
@@ -243,19 +253,7 @@ int move_temp_into_place(TempFile* temp, const char* target, int replace, int* e
 
 int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t size,
                   std::string* cause) {
-    while (size > 0) {
-        ssize_t written = pwrite((int)temp->handle, data, size, (off_t)offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            *cause = errno_text(written < 0 ? errno : EIO);
-            return 0;
-        }
-        data += written;
-        size -= (uint32_t)written;
-        offset += (uint64_t)written;
-    }
-    return 1;
+    return write_fully((int)temp->handle, true, offset, data, size, cause);
 }
 
 int open_in_place(const char* path, TempFile* file, std::string* cause) {
