@@ -307,22 +307,27 @@ int make_folder(const char* path, int* created, std::string* cause) {
 
 void remove_empty_folder(const char* path) { rmdir(path); }
 
-int file_identity(const char* path, FileIdentity* id) {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+namespace {
+
+// The identity of a regular file from its status; 0 for anything else.
+int regular_file_identity(const struct stat& st, FileIdentity* id) {
+    if (!S_ISREG(st.st_mode))
         return 0;
     id->volume = (uint64_t)st.st_dev;
     id->index = (uint64_t)st.st_ino;
     return 1;
 }
 
+}  // namespace
+
+int file_identity(const char* path, FileIdentity* id) {
+    struct stat st;
+    return stat(path, &st) == 0 ? regular_file_identity(st, id) : 0;
+}
+
 int stream_identity(FILE* stream, FileIdentity* id) {
     struct stat st;
-    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    id->volume = (uint64_t)st.st_dev;
-    id->index = (uint64_t)st.st_ino;
-    return 1;
+    return fstat(fileno(stream), &st) == 0 ? regular_file_identity(st, id) : 0;
 }
 
 int stream_bytes_left(FILE* stream, uint64_t* size) {
