@@ -30,6 +30,8 @@ if WINE:
     _args = _args[2:]
 PROGRAM, REFERENCE = os.path.abspath(_args[0]), os.path.abspath(_args[1])
 UNITTEST_ARGS = _args[2:]
+with open(PROGRAM, "rb") as _program:
+    SANITIZED = b"__asan_init" in _program.read()
 
 ABC_PACKED = bytes.fromhex("0B191212 9432A2A6 03000000 21222300")
 EXIT_OK, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
@@ -366,13 +368,20 @@ class InputFailures(CliCase):
         self.expect(result, EXIT_FAILED, "morva-pack: huge: too large (4 GiB or more)")
         self.assertFalse(os.path.exists(self.path("huge.pk")))
         # Standard input redirected from such a file is measured, not read:
-        # under 1 GiB of address space, reading it would run out of memory.
-        def limit_memory():
-            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+        # with blocks of 1 GiB at most, reading it would run out of memory.
+        # AddressSanitizer reserves more address space than a limit allows,
+        # so a sanitized program is told itself to refuse large blocks.
+        env, limit_memory = dict(os.environ), None
+        if SANITIZED:
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [
+                env.get("ASAN_OPTIONS"), "allocator_may_return_null=1:max_allocation_size_mb=1024"]))
+        else:
+            def limit_memory():
+                resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
         for command in ("pack", "unpack", "verify"):
             with self.subTest(command=command), open(self.path("huge"), "rb") as source:
                 args = [command, "-"] + ([] if command == "verify" else ["-o", "out"])
-                proc = subprocess.run([PROGRAM] + args, cwd=self.dir, stdin=source,
+                proc = subprocess.run([PROGRAM] + args, cwd=self.dir, stdin=source, env=env,
                                       capture_output=True, timeout=60, preexec_fn=limit_memory)
                 result = Result(proc.returncode, proc.stdout, proc.stderr.decode())
                 self.assertEqual(result.code, EXIT_FAILED, result)
