@@ -826,8 +826,14 @@ def keep_wine_running():
     until the tests end, starts the server and keeps it running; each run
     of the tests then ends when its program does.
     """
-    return subprocess.Popen(RUNNER + [PROGRAM, "md5", "-"], stdin=subprocess.PIPE,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    keeper = subprocess.Popen(RUNNER + [PROGRAM, "md5", "-"], stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The keeper starts the server without waiting for it; a program run
+    # to its end with its output going nowhere makes sure it is up before
+    # the first test's program could start it holding the test's pipes.
+    subprocess.run(RUNNER + [PROGRAM, "--version"], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    return keeper
 
 
 if __name__ == "__main__":
