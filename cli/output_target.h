@@ -1,5 +1,5 @@
 #pragma once
-// Writing one whole output: standard output for "-", a device or pipe in
+// Writing an output: standard output for "-", a device or pipe in
 // place, and anything else through a temporary file beside the target that
 // is renamed over it only once complete. So a failure never leaves a
 // partial file and never touches an existing one.
@@ -11,11 +11,6 @@
 // Looks at an output before the work is done: 0 with *cause when it is a
 // folder, or an existing regular file and `force` is false.
 int check_output(const char* path, bool force, std::string* cause);
-
-// Writes all bytes to `path`; 0 with *cause (the whole cause, "cannot
-// write (...)" or one of check_output's) on failure.
-int write_output(const char* path, const uint8_t* data, uint32_t size, bool force,
-                 std::string* cause);
 
 // How an output is written.
 struct OutputRules {

@@ -63,10 +63,6 @@ int write_temp_at(TempFile* temp, uint64_t offset, const uint8_t* data, uint32_t
 int open_in_place(const char* path, TempFile* file, std::string* cause);
 int close_in_place(TempFile* file, std::string* cause);
 
-// Writes all bytes to an existing file that is not a regular one (a device,
-// a pipe), opened as it is: never created, truncated or renamed.
-int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause);
-
 // Opens an existing file for reading bytes; null with errno set when it
 // cannot be opened.
 FILE* open_for_reading(const char* path);

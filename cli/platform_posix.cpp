@@ -277,20 +277,6 @@ int close_in_place(TempFile* file, std::string* cause) {
     return 1;
 }
 
-int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause) {
-    int fd = open(path, O_WRONLY);
-    if (fd < 0) {
-        *cause = errno_text(errno);
-        return 0;
-    }
-    int ok = write_all(fd, data, size, cause);
-    if (close(fd) != 0 && ok) {
-        *cause = errno_text(errno);
-        ok = 0;
-    }
-    return ok;
-}
-
 int make_folder(const char* path, int* created, std::string* cause) {
     *created = 0;
     if (mkdir(path, 0777) == 0) {

@@ -240,15 +240,6 @@ int close_in_place(TempFile* file, std::string* cause) {
     return 1;
 }
 
-int write_in_place(const char* path, const uint8_t* data, uint32_t size, std::string* cause) {
-    DWORD err = 0;
-    if (!write_device_in_place(path, data, size, &err)) {
-        *cause = error_text(err);
-        return 0;
-    }
-    return 1;
-}
-
 FILE* open_for_reading(const char* path) {
     std::wstring full;
     DWORD err = 0;
