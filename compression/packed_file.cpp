@@ -107,16 +107,6 @@ PackedCheck check_packed(const uint8_t* file, uint32_t file_len, uint32_t* origi
     return PACKED_OK;
 }
 
-int restore_packed_to_sink(const uint8_t* file, uint32_t file_len, uint8_t* window,
-                           uint32_t window_size, const ByteSink* sink,
-                           ProgressCallback progress) {
-    PackedHeader header;
-    if (!read_packed_header(file, file_len, &header))
-        return 0;
-    return expand_to_sink(window, window_size, header.original_size, file + PACKED_HEADER_SIZE,
-                          header.stream_length, sink, progress);
-}
-
 int restore_packed_measured(const uint8_t* file, uint32_t file_len, uint8_t* window,
                             uint32_t window_size, const ByteSink* sink,
                             ProgressCallback progress, uint32_t* trailing) {
@@ -130,6 +120,14 @@ int restore_packed_measured(const uint8_t* file, uint32_t file_len, uint8_t* win
     if (ok)
         *trailing = header.stream_length - used;
     return ok;
+}
+
+int restore_packed_to_sink(const uint8_t* file, uint32_t file_len, uint8_t* window,
+                           uint32_t window_size, const ByteSink* sink,
+                           ProgressCallback progress) {
+    uint32_t trailing = 0;
+    return restore_packed_measured(file, file_len, window, window_size, sink, progress,
+                                   &trailing);
 }
 
 int restore_packed(const uint8_t* file, uint32_t file_len, uint8_t* dest,
