@@ -2,9 +2,10 @@
 // above the branch bits so that it also tells the code's length (children
 // always have lower indices than their parent, so the pass reaches every
 // node after its parent). A code of L <= bits bits owns the 2^(bits - L)
-// entries that begin with it and fills them four at a time. An inner node
-// at depth `bits` owns the one entry of its prefix, which sends the decoder
-// walking from it; the nodes below it are marked and skipped.
+// entries that begin with it and fills them four at a time (up to four by
+// the same four stores, whatever the count). An inner node at depth `bits`
+// owns the one entry of its prefix, which sends the decoder walking from
+// it; the nodes below it are marked and skipped.
 #include "compression/decode_table.h"
 
 #include "common/compiler.h"
@@ -45,18 +46,25 @@ const LeafEntries& leaf_entries() {
 
 
 // Writes `entry` to the `count` entries from `first`; count is a power of 2.
+// One, two or four entries take the same four stores, to first[k & (count
+// - 1)], with no branch between them: on random data nearly every code is
+// 8 or 9 bits long, in no order, and a branch on the count mispredicts
+// often. Longer runs go four at a time.
 inline void fill_entries(uint32_t* first, uint32_t count, uint32_t entry) {
-    if (count < 4) {
-        first[0] = entry;
-        first[count - 1] = entry;
+    if (count > 4) {
+        for (uint32_t k = 0; k < count; k += 4) {
+            first[k] = entry;
+            first[k + 1] = entry;
+            first[k + 2] = entry;
+            first[k + 3] = entry;
+        }
         return;
     }
-    for (uint32_t k = 0; k < count; k += 4) {
-        first[k] = entry;
-        first[k + 1] = entry;
-        first[k + 2] = entry;
-        first[k + 3] = entry;
-    }
+    const uint32_t last = count - 1;
+    first[0] = entry;
+    first[1 & last] = entry;
+    first[2 & last] = entry;
+    first[3 & last] = entry;
 }
 
 // The body of build_decode_table, inlined into a copy per table shape so
