@@ -75,16 +75,20 @@ MORVA_ALWAYS_INLINE void fill_table(const HuffmanNode* nodes, uint32_t n, uint32
     const uint32_t root = 2 * n - 2;
     const uint32_t primary = 1u << bits;  // also the leading 1 of a code `bits` long
     uint32_t path[LIT_NODES];
+    uint32_t spare;  // takes the walk entry of every node not at depth `bits`
     path[root] = 1;
+    // Every node stores a walk entry, into the table at depth `bits` and
+    // into `spare` elsewhere, and passes its children a path of 0 from that
+    // depth on; below it 0 << 1 stays 0, so those nodes need no test of
+    // their own (one that mispredicted where long codes sit among short
+    // ones). The compiler may still branch on the depth test, which is
+    // true at one depth only.
     for (uint32_t j = root; j >= n; j--) {
         const uint32_t p = path[j];
-        uint32_t below = p << 1;
-        if (p >= primary) {
-            table[p - primary] = ENTRY_WALK | j << ENTRY_WALK_NODE_SHIFT | bits;
-            below = 0;
-        } else if (p == 0) {
-            below = 0;
-        }
+        const bool walk = p >= primary;
+        uint32_t* slot = walk ? table + ((p - primary) & (primary - 1)) : &spare;
+        *slot = ENTRY_WALK | j << ENTRY_WALK_NODE_SHIFT | bits;
+        const uint32_t below = walk ? 0 : p << 1;
         path[nodes[j].child0] = below;
         path[nodes[j].child1] = below | (below != 0);
     }
