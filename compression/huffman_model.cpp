@@ -68,28 +68,26 @@ void insertion_sort(uint32_t* keys, uint32_t count) {
 // consecutive indices, each with its own counters, so that the many leaves
 // of one weight do not wait on one counter's last increment; run t's
 // leaves of a weight go before run t + 1's, which keeps the index order.
-// Returns 0, having sorted nothing, when the weights are too large for
-// 32-bit keys.
+// The weights are read again to place them, which costs less than keeping
+// their keys between the passes, and their total is summed in 64 bits, so
+// that it cannot wrap and alone tells whether every key fits. Returns 0,
+// having sorted nothing, when the weights are too large for 32-bit keys.
 constexpr uint32_t LIGHT_BUCKETS = 64;
 constexpr uint32_t FEW_HEAVY = 32;
 constexpr uint32_t STRIPES = 4;
 constexpr uint32_t STRIPE_LEAVES = LIT_SYMBOLS / STRIPES;
 
 int sort_literal_keys(const HuffmanNode* nodes, uint32_t* sorted) {
-    uint32_t keys[LIT_SYMBOLS];
     uint32_t first[STRIPES][LIGHT_BUCKETS + 1] = {};
-    uint32_t heaviest = 0, total = 0;
+    uint64_t total = 0;
     for (uint32_t i = 0; i < STRIPE_LEAVES; i++) {
         for (uint32_t t = 0; t < STRIPES; t++) {
-            const uint32_t s = t * STRIPE_LEAVES + i;
-            const uint32_t w = nodes[s].weight;
-            heaviest |= w;
+            const uint32_t w = nodes[t * STRIPE_LEAVES + i].weight;
             total += w;
-            keys[s] = w << KEY_SHIFT | s;
             first[t][w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++;
         }
     }
-    if (heaviest >= SMALL_TOTAL || total >= SMALL_TOTAL)
+    if (total >= SMALL_TOTAL)
         return 0;
     for (uint32_t b = 0, sum = 0; b <= LIGHT_BUCKETS; b++) {
         for (uint32_t t = 0; t < STRIPES; t++) {
@@ -101,9 +99,9 @@ int sort_literal_keys(const HuffmanNode* nodes, uint32_t* sorted) {
     const uint32_t heavy_start = first[0][LIGHT_BUCKETS];
     for (uint32_t i = 0; i < STRIPE_LEAVES; i++) {
         for (uint32_t t = 0; t < STRIPES; t++) {
-            const uint32_t key = keys[t * STRIPE_LEAVES + i];
-            const uint32_t w = key >> KEY_SHIFT;
-            sorted[first[t][w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++] = key;
+            const uint32_t s = t * STRIPE_LEAVES + i;
+            const uint32_t w = nodes[s].weight;
+            sorted[first[t][w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++] = w << KEY_SHIFT | s;
         }
     }
     const uint32_t heavy = LIT_SYMBOLS - heavy_start;
