@@ -18,7 +18,7 @@ uint32_t leaf_entry(uint32_t symbol, uint32_t n) {
     if (n == DIST_SYMBOLS)
         return symbol << ENTRY_DIST_SYMBOL_SHIFT |
                distance_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
-               distance_base(symbol) << ENTRY_DIST_BASE_SHIFT;
+               distance_base(symbol) << ENTRY_DIST_BASE_SHIFT | distance_extra_bits(symbol);
     const uint32_t tag = symbol << ENTRY_LIT_SYMBOL_SHIFT;  // sets ENTRY_MATCH from 256 on
     if (symbol < FIRST_LENGTH_SYMBOL)
         return tag;
@@ -98,7 +98,7 @@ MORVA_ALWAYS_INLINE void fill_table(const HuffmanNode* nodes, uint32_t n, uint32
             continue;
         const uint32_t free_bits = bits - highest_bit(p);
         fill_entries(table + ((p << free_bits) - primary), 1u << free_bits,
-                     leaf[s] | (bits - free_bits));
+                     leaf[s] + (bits - free_bits));
     }
 }
 

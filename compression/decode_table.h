@@ -19,15 +19,18 @@
 //   length symbol:  [31..23] symbol 256..287 (bit 31 set)
 //                   [22..13] base length   [10..7] extra bits          [5..0] code bits
 //   distance:       [31..16] base distance [15..11] symbol
-//                                          [10..7] extra bits          [5..0] code bits
+//                                          [10..7] extra bits          [5..0] code + extra bits
 //   walk:           [31..16] the inner node at depth `bits`
 //                                   [6] 1                              [5..0] `bits`
 //
-// "code bits" are the bits the lookup consumes: the code length, or for a
-// walk the table's bits, after which the walk takes the rest. They sit
-// alone in the low six bits, so the entry itself can be the count of a
-// shift (which uses only those bits), and the literal/length symbol is the
-// entry's top bits, with bit 31 telling a match from a literal.
+// The low six bits are the bits the lookup consumes: the code length (a
+// distance's with its extra bits behind it, read from the buffer before
+// the shift), or for a walk the table's bits, after which the walk takes
+// the rest. They sit alone there, so the entry itself can be the count of
+// a shift (which uses only those bits), and the literal/length symbol is
+// the entry's top bits, with bit 31 telling a match from a literal. The
+// leaf entries a walk ends at hold no code bits: a distance's hold its
+// extra bits, all the others 0.
 constexpr uint32_t ENTRY_CODE_BITS_MASK = 0x3F;
 constexpr uint32_t ENTRY_WALK = 1u << 6;
 constexpr uint32_t ENTRY_EXTRA_SHIFT = 7;

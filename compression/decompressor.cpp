@@ -9,19 +9,24 @@
 //
 // Most tokens go through the fast run, one loop that keeps the buffer, the
 // pointers and the models' countdowns in registers. It runs only while at
-// least 16 stream bytes remain and a literal plus the longest match and a
-// copy's overrun still fit below `size`, so its refills are unconditional
-// loads, it never runs out of stream and no match of it can run past
-// `size`: no token in it can fail. It stops, too, where a progress report
-// is due. The last tokens go one at a time through the careful path, which
-// checks everything: past the end of the stream its buffer is filled with
-// zero bits that are counted in `phantom`, and a token that used any of
-// them needed a word the stream does not have, and fails.
+// least 16 stream bytes remain and a step of it (up to three literals, or
+// literals and a match with a copy's overrun) still fits below `size`, so
+// its refills are unconditional loads, it never runs out of stream and no
+// match of it can run past `size`: no token in it can fail. It stops, too,
+// right after the token that reaches a due progress report. In the fast
+// run every bit of the buffer is a stream bit (a refill fills it whole),
+// so a lookup needs no refill before it: the next table entry is read from
+// the buffer as it stands while the refill's load runs beside it, and the
+// two meet in the shift that takes the code. The last tokens go one at a
+// time through the careful path, which checks everything: past the end of
+// the stream its buffer is filled with zero bits that are counted in
+// `phantom`, and a token that used any of them needed a word the stream
+// does not have, and fails.
 //
 // A symbol is found with one lookup of its model's table; the rare codes
 // longer than the table finish with a short walk down the tree. The entry
 // carries the literal or the base and extra bit count of a length or
-// distance. The tables are renewed whenever their model rebuilds, and the
+// distance; a distance's code and extra bits go in one shift. The tables are renewed whenever their model rebuilds, and the
 // symbols are counted in arrays of their own that join the leaf weights
 // just before each rebuild.
 //
@@ -63,6 +68,11 @@ constexpr uint32_t COPY_OVERRUN = 32;
 // Room the fast run keeps below `size`: one literal, the longest match and
 // its overrun.
 constexpr uint32_t FAST_OUT_MARGIN = MAX_MATCH + 1 + COPY_OVERRUN;
+// Literals a step of the fast run may write before its last token, with no
+// check of the limit between them: the run is given a limit that much
+// lower, so that it still stops right after the token that reaches the
+// caller's limit, and the careful path takes the tokens in between.
+constexpr ptrdiff_t FAST_STEP_LEAD = 2;
 // Stream bytes the fast run needs: two unconditional refills of 8 bytes.
 constexpr ptrdiff_t FAST_IN_MARGIN = 16;
 
@@ -131,28 +141,52 @@ inline void refill_careful(BitStream& bs) {
     }
 }
 
-// Takes one symbol's code and returns its entry. The fast run keeps only
-// the low six bits of bitcount exact (all its counts lie below 64) and
-// subtracts whole entries from it, whose low six bits are the bits taken;
-// the careful path keeps it exact. A code longer than the table is walked
-// from the node its entry names, a bit per step, to its leaf.
+// The walk down the tree from the node a walk entry names, a bit per
+// step, to the leaf; returns the leaf's entry.
+inline uint32_t walk_to_leaf(uint32_t entry, uint64_t& bitbuf, uint32_t& bitcount,
+                             const Lookup& lookup, uint32_t n) {
+    uint32_t node = entry >> ENTRY_WALK_NODE_SHIFT;
+    do {
+        const HuffmanNode& at = lookup.nodes[node];
+        node = bitbuf >> 63 ? at.child1 : at.child0;
+        bitbuf <<= 1;
+        bitcount--;
+    } while (node >= n);
+    return lookup.leaves[node];
+}
+
+// Takes one literal/length code, whose table entry is `entry`, and returns
+// the symbol's entry. The fast run keeps only the low six bits of bitcount
+// exact (all its counts lie below 64) and subtracts whole entries from it,
+// whose low six bits are the bits taken; the careful path keeps it exact.
+// A code longer than the table is walked to its leaf.
+template <bool exact_count>
+inline uint32_t take_entry(uint32_t entry, uint64_t& bitbuf, uint32_t& bitcount,
+                           const Lookup& lookup, uint32_t n) {
+    bitbuf <<= entry & ENTRY_CODE_BITS_MASK;
+    bitcount -= exact_count ? entry & ENTRY_CODE_BITS_MASK : entry;
+    if (__builtin_expect((entry & ENTRY_WALK) != 0, 0))
+        entry = walk_to_leaf(entry, bitbuf, bitcount, lookup, n);
+    return entry;
+}
+
 template <bool exact_count>
 inline uint32_t decode_entry(uint64_t& bitbuf, uint32_t& bitcount, const Lookup& lookup,
                              uint32_t table_bits, uint32_t n) {
-    uint32_t entry = lookup.table[bitbuf >> (64 - table_bits)];
-    bitbuf <<= entry & ENTRY_CODE_BITS_MASK;
-    bitcount -= exact_count ? entry & ENTRY_CODE_BITS_MASK : entry;
-    if (__builtin_expect((entry & ENTRY_WALK) != 0, 0)) {
-        uint32_t node = entry >> ENTRY_WALK_NODE_SHIFT;
-        do {
-            const HuffmanNode& at = lookup.nodes[node];
-            node = bitbuf >> 63 ? at.child1 : at.child0;
-            bitbuf <<= 1;
-            bitcount--;
-        } while (node >= n);
-        entry = lookup.leaves[node];
-    }
-    return entry;
+    return take_entry<exact_count>(lookup.table[bitbuf >> (64 - table_bits)], bitbuf, bitcount,
+                                   lookup, n);
+}
+
+// decode_entry with a refill merged in: the table is indexed by the buffer
+// as it stands, whose top `table_bits` are stream bits already, while the
+// refill's load and shift run beside that lookup instead of before it;
+// both join in the shift that takes the code.
+inline uint32_t decode_entry_refilling(uint64_t& bitbuf, uint32_t& bitcount,
+                                       const uint8_t*& in_next, const Lookup& lookup,
+                                       uint32_t table_bits, uint32_t n) {
+    const uint32_t entry = lookup.table[bitbuf >> (64 - table_bits)];
+    refill_from_8(bitbuf, bitcount, in_next);
+    return take_entry<false>(entry, bitbuf, bitcount, lookup, n);
 }
 
 // The next `count` bits, 0..32.
@@ -165,6 +199,28 @@ inline uint32_t take_bits(uint64_t& bitbuf, uint32_t& bitcount, uint32_t count) 
 
 inline uint32_t extra_bits(uint32_t entry) {
     return entry >> ENTRY_EXTRA_SHIFT & ENTRY_EXTRA_MASK;
+}
+
+// Takes a distance's code and extra bits, whose table entry is `entry`,
+// and returns the distance; `entry` becomes the symbol's entry. A table
+// entry takes both in one shift, their value read from the buffer before
+// it: the low extra-bits of its top (code + extra) bits, one or more. The
+// entry may have been looked up before a refill that `bitbuf` now holds.
+// Exact bitcounts, as the careful path needs them; the fast run's low six
+// bits come out the same.
+inline uint32_t take_distance(uint32_t& entry, uint64_t& bitbuf, uint32_t& bitcount,
+                              const Lookup& lookup) {
+    if (__builtin_expect((entry & ENTRY_WALK) == 0, 1)) {
+        const uint32_t taken = entry & ENTRY_CODE_BITS_MASK;
+        const uint32_t extra = (uint32_t)(bitbuf >> (64 - taken)) & ~(~0u << extra_bits(entry));
+        bitbuf <<= taken;
+        bitcount -= taken;
+        return (entry >> ENTRY_DIST_BASE_SHIFT) + extra;
+    }
+    bitbuf <<= DIST_TABLE_BITS;
+    bitcount -= DIST_TABLE_BITS;
+    entry = walk_to_leaf(entry, bitbuf, bitcount, lookup, DIST_SYMBOLS);
+    return (entry >> ENTRY_DIST_BASE_SHIFT) + take_bits(bitbuf, bitcount, extra_bits(entry));
 }
 
 inline uint32_t lit_symbol(uint32_t entry) {
@@ -265,8 +321,10 @@ inline void copy_match_overrun(uint8_t* out, uint32_t length, uint32_t distance)
     }
 }
 
-// Decodes tokens while out < limit and FAST_IN_MARGIN stream bytes remain;
-// the caller sets limit no later than FAST_OUT_MARGIN below the end.
+// Decodes steps of up to three tokens (literals, or literals and a match)
+// while out < limit and FAST_IN_MARGIN stream bytes remain; the caller
+// sets limit FAST_STEP_LEAD below where the tokens must stop and no later
+// than FAST_OUT_MARGIN + FAST_STEP_LEAD below the end.
 MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     uint64_t bitbuf = d->bs.bitbuf;
     uint32_t bitcount = d->bs.bitcount;
@@ -284,22 +342,21 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
     uint32_t* const lit_counts = m.lit_counts;
     uint32_t* const dist_counts = m.dist_counts;
 
+    // From here on every bit of the buffer is a stream bit: a refill fills
+    // it whole, and a shift brings in zeros only below the bits a token
+    // may still take.
+    refill_from_8(bitbuf, bitcount, in_next);
     while (out < limit && in_next <= in_stop) {
-        refill_from_8(bitbuf, bitcount, in_next);
-        uint32_t entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
+        uint32_t entry = decode_entry_refilling(bitbuf, bitcount, in_next, lit_lookup,
+                                                LIT_TABLE_BITS, LIT_SYMBOLS);
         count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
         if (!(entry & ENTRY_MATCH)) {
-            // Up to three literals per refill (3 x 16 bits of the 56);
-            // a match after the first or later takes one more refill.
+            // Up to three literals per refill (3 x 16 bits of the 56).
             *out++ = (uint8_t)lit_symbol(entry);
-            if (out >= limit)
-                break;
             entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
             count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
             if (!(entry & ENTRY_MATCH)) {
                 *out++ = (uint8_t)lit_symbol(entry);
-                if (out >= limit)
-                    break;
                 entry = decode_entry<false>(bitbuf, bitcount, lit_lookup, LIT_TABLE_BITS, LIT_SYMBOLS);
                 count_lit(m, lit_counts, lit_countdown, lit_symbol(entry));
                 if (!(entry & ENTRY_MATCH)) {
@@ -307,13 +364,21 @@ MORVA_ALWAYS_INLINE void fast_run_body(Decoder* d, const uint8_t* limit) {
                     continue;
                 }
             }
-            refill_from_8(bitbuf, bitcount, in_next);
         }
+        // At most three codes (48 bits) have been taken since the refill,
+        // so the length's extra bits (6 at most) and the distance table's
+        // 7 bits are still in the buffer; the refill for the rest of the
+        // token joins in as the distance code is taken. The count of the
+        // extra bits sits at bit 7 with two zero bits above it, so the
+        // entry moved down 7 serves as their shift (which uses only its
+        // low six bits) with no mask on the way.
         const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
-                                take_bits(bitbuf, bitcount, extra_bits(entry));
-        const uint32_t dist_entry = decode_entry<false>(bitbuf, bitcount, dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
-        const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
-                                  take_bits(bitbuf, bitcount, extra_bits(dist_entry));
+                                (uint32_t)((bitbuf >> 32) >> (32 - extra_bits(entry)));
+        bitbuf <<= (entry >> ENTRY_EXTRA_SHIFT) & 63;
+        bitcount -= entry >> ENTRY_EXTRA_SHIFT;
+        uint32_t dist_entry = dist_lookup.table[bitbuf >> (64 - DIST_TABLE_BITS)];
+        refill_from_8(bitbuf, bitcount, in_next);
+        const uint32_t distance = take_distance(dist_entry, bitbuf, bitcount, dist_lookup);
         count_dist(m, dist_counts, dist_countdown, dist_symbol(dist_entry));
         const uint32_t produced = (uint32_t)(out - dest);
         if (distance - 1 < produced)
@@ -383,10 +448,8 @@ int careful_token(Decoder* d, uint32_t size) {
     }
     const uint32_t length = (entry >> ENTRY_LENGTH_BASE_SHIFT & ENTRY_LENGTH_BASE_MASK) +
                             take_bits(bs.bitbuf, bs.bitcount, extra_bits(entry));
-    const uint32_t dist_entry =
-        decode_entry<true>(bs.bitbuf, bs.bitcount, m.dist_lookup, DIST_TABLE_BITS, DIST_SYMBOLS);
-    const uint32_t distance = (dist_entry >> ENTRY_DIST_BASE_SHIFT) +
-                              take_bits(bs.bitbuf, bs.bitcount, extra_bits(dist_entry));
+    uint32_t dist_entry = m.dist_lookup.table[bs.bitbuf >> (64 - DIST_TABLE_BITS)];
+    const uint32_t distance = take_distance(dist_entry, bs.bitbuf, bs.bitcount, m.dist_lookup);
     count_dist(m, m.dist_counts, m.dist_countdown, dist_symbol(dist_entry));
     if (bs.bitcount < bs.phantom || length > size - produced)
         return 0;
@@ -477,8 +540,8 @@ int expand_loop(DecompressorState* state) {
         const uint8_t* limit = d.out + (stop > decoded ? stop - decoded : 0);
         if (windowed && limit > slide_at)
             limit = slide_at;
-        if (d.out < limit && d.bs.in_end - d.bs.in_next >= FAST_IN_MARGIN) {
-            fast_run(&d, limit);
+        if (limit - d.out > FAST_STEP_LEAD && d.bs.in_end - d.bs.in_next >= FAST_IN_MARGIN) {
+            fast_run(&d, limit - FAST_STEP_LEAD);
         } else if (!careful_token(&d, size)) {
             ok = 0;
             break;

@@ -63,7 +63,7 @@ uint32_t expected_entry(uint32_t symbol, uint32_t n) {
     if (n == DIST_SYMBOLS)
         return symbol << ENTRY_DIST_SYMBOL_SHIFT |
                distance_extra_bits(symbol) << ENTRY_EXTRA_SHIFT |
-               distance_base(symbol) << ENTRY_DIST_BASE_SHIFT;
+               distance_base(symbol) << ENTRY_DIST_BASE_SHIFT | distance_extra_bits(symbol);
     const uint32_t tag = symbol << ENTRY_LIT_SYMBOL_SHIFT;
     if (symbol < FIRST_LENGTH_SYMBOL)
         return tag;
@@ -89,7 +89,7 @@ void expect_table_decodes_tree(const ModelPair& m, const std::string& what) {
         }
         const uint32_t entry = table[v >> (MAX_CODE_LENGTH - bits)];
         if (length <= bits) {
-            ASSERT_EQ(entry, expected_entry(i, n) | length) << what << " value " << v;
+            ASSERT_EQ(entry, expected_entry(i, n) + length) << what << " value " << v;
             continue;
         }
         ASSERT_EQ(entry & ~(0xFFFFu << ENTRY_WALK_NODE_SHIFT), ENTRY_WALK | bits)
