@@ -34,7 +34,7 @@ void report_progress(CompressorState* state, uint32_t done) {
     }
 }
 
-ParseStep choose_step(const MatchFinder* finder, uint32_t p) {
+ParseStep choose_step(MatchFinder* finder, uint32_t p) {
     const uint32_t oldest = p > CHAIN_REACH ? p - CHAIN_REACH : 0;
     const Match here = match_finder_find(finder, p, MIN_MATCH, oldest);
     if (here.length == 0)

@@ -32,6 +32,16 @@
 //   candidate, so walking it alone gives the same answer; on data with
 //   few repeats (random bytes, where most chains hold one position or
 //   none) this spares the walks of the longer keys;
+// - the longer keys are kept only while they pay. The three-byte chain
+//   alone always gives the answer, so while its walks stay cheap (few
+//   candidates a position, as on random bytes) positions enter it alone
+//   and the searches walk it alone, sparing four head updates a byte. Once
+//   the walks grow costly the longer keys are switched on: their chains
+//   are emptied and the last 65535 positions entered, which leaves them as
+//   if they had been kept all along, since no search reaches further. They
+//   are switched off again after a long stretch of short base chains.
+//   What is kept decides only the speed, never a result, so every caller
+//   (a parse begun anywhere, on any thread) gets the same matches;
 // - a walk is bound by the latency of its link loads, so the three-byte
 //   chain keeps the link of its newest position beside the head, in the
 //   same cache line, and every walk loads the next link before it compares
@@ -75,6 +85,20 @@ inline uint32_t head_slot(uint32_t level, uint32_t h) {
 // A base chain this short in reach is walked alone: the longer keys would
 // cost more loads than they save.
 constexpr uint32_t SHORT_CHAIN = 4;
+// The steering of the longer keys. While they are off, every search adds
+// the candidates it visited to the load and every position entered takes
+// SHORT_ALLOWANCE off; they are switched on once the load reaches
+// SWITCH_ON_LOAD. While they are on, every search whose base chain is long
+// adds LONG_CHAIN_WEIGHT (the load held below LONG_LOAD_CAP) and every
+// position takes one off; they are switched off when the load is worn to
+// nothing, but not before MIN_LONG_STRETCH positions have entered since
+// they were switched on, which bounds what switching them on costs to a
+// share of the work of those positions.
+constexpr uint32_t SHORT_ALLOWANCE = 2;
+constexpr uint32_t SWITCH_ON_LOAD = 8192;
+constexpr uint32_t LONG_CHAIN_WEIGHT = 16;
+constexpr uint32_t LONG_LOAD_CAP = 65536;
+constexpr uint32_t MIN_LONG_STRETCH = 4 * LINK_COUNT;
 
 // Bytes from the first three of a 32-bit load, whatever the byte order.
 inline uint32_t first_three_mask() {
@@ -144,9 +168,10 @@ struct Best {
 
 // Walks the chain of `level` for p: among the candidates in reach, the
 // longest that is longer than best.length, the newest on ties, stopping
-// once a candidate reaches `cap` (no match is longer).
-inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
-                       uint32_t oldest, uint32_t cap, Best* best) {
+// once a candidate reaches `cap` (no match is longer). Returns the
+// candidates visited.
+inline uint32_t walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
+                           uint32_t oldest, uint32_t cap, Best* best) {
     const uint8_t* const here = finder->source + p;
     const uint16_t* const links = finder->links + level * LINK_COUNT;
     uint32_t len_best = best->length;
@@ -160,10 +185,12 @@ inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
     const uint32_t* const head = &finder->heads[head_slot(level, level_hash(finder, level, p))];
     uint32_t q = head[0];
     uint32_t back = level == 0 ? head[1] : links[q & LINK_MASK];
+    uint32_t visited = 0;
     while (q - oldest < span) {
         const uint32_t at = q;
         q -= back;
         back = links[q & LINK_MASK];  // harmless once q is out of reach
+        visited++;
         const uint8_t* there = finder->source + at;
         if ((load_native32(there + probe_at) & probe_mask) != probe)
             continue;
@@ -180,6 +207,7 @@ inline void walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p,
     }
     best->length = len_best;
     best->position = pos_best;
+    return visited;
 }
 
 // Whether the chain of `level` for p holds at most SHORT_CHAIN positions
@@ -201,10 +229,69 @@ inline bool chain_is_short(const MatchFinder* finder, uint32_t level, uint32_t p
     return true;
 }
 
+// Enters the positions from first up to end into the levels from `low`
+// up to `high` (exclusive).
+inline void enter_levels(MatchFinder* finder, uint32_t first, uint32_t end, uint32_t low,
+                         uint32_t high) {
+    // Locals: the stores into the chains could otherwise be taken to
+    // change the record's fields.
+    uint32_t* const heads = finder->heads;
+    uint16_t* const links = finder->links;
+    const uint32_t size = finder->size;
+    for (uint32_t cur = first; cur < end; cur++) {
+        for (uint32_t level = low; level < high; level++) {
+            // A position whose key runs past the end can never match that
+            // many bytes.
+            if (CHAIN_KEY[level] > size - cur)
+                break;
+            uint32_t* head = &heads[head_slot(level, level_hash(finder, level, cur))];
+            const uint32_t back = cur - head[0];
+            const uint16_t link = (uint16_t)(back < MAX_LINK ? back : MAX_LINK);
+            links[level * LINK_COUNT + (cur & LINK_MASK)] = link;
+            head[0] = cur;
+            if (level == 0)
+                head[1] = link;
+        }
+    }
+}
+
+// Starts keeping the longer keys: empties their chains and enters the
+// positions a search can still reach, so that they stand as if they had
+// been kept all along.
+void keep_long_keys(MatchFinder* finder) {
+    for (uint32_t h = head_slot(1, 0); h < HEAD_WORDS; h++)
+        finder->heads[h] = NO_POSITION;
+    const uint32_t to = finder->entered_to;
+    const uint32_t reach_start = to > LINK_MASK ? to - LINK_MASK : 0;
+    const uint32_t from = finder->entered_from > reach_start ? finder->entered_from : reach_start;
+    enter_levels(finder, from, to, 1, CHAIN_LEVELS);
+    finder->long_keys = 1;
+    finder->load = 0;
+    finder->long_stretch = 0;
+}
+
+// Wears the load down by the `entered` positions just entered and switches
+// the longer keys on or off where it says so.
+void steer_long_keys(MatchFinder* finder, uint32_t entered) {
+    if (!finder->long_keys) {
+        const uint64_t allowance = (uint64_t)SHORT_ALLOWANCE * entered;
+        finder->load = finder->load > allowance ? (uint32_t)(finder->load - allowance) : 0;
+        if (finder->load >= SWITCH_ON_LOAD)
+            keep_long_keys(finder);
+        return;
+    }
+    if (finder->load > LONG_LOAD_CAP)
+        finder->load = LONG_LOAD_CAP;
+    finder->load = finder->load > entered ? finder->load - entered : 0;
+    finder->long_stretch = finder->long_stretch > ~entered ? ~0u : finder->long_stretch + entered;
+    if (finder->load == 0 && finder->long_stretch >= MIN_LONG_STRETCH)
+        finder->long_keys = 0;
+}
+
 }  // namespace
 
 int match_finder_init(MatchFinder* finder, const uint8_t* source, uint32_t size) {
-    *finder = MatchFinder{source, size, nullptr, nullptr};
+    *finder = MatchFinder{source, size, nullptr, nullptr, 0, 0, 0, 0, 0};
     if (!alloc_table(&finder->heads, HEAD_WORDS) ||
         !alloc_table(&finder->links, CHAIN_LEVELS * LINK_COUNT)) {
         match_finder_free(finder);
@@ -220,11 +307,17 @@ void match_finder_free(MatchFinder* finder) {
 }
 
 void match_finder_clear(MatchFinder* finder) {
-    for (uint32_t h = 0; h < HEAD_WORDS; h++)
+    // The longer keys' heads are emptied when they are switched on.
+    for (uint32_t h = 0; h < head_slot(1, 0); h++)
         finder->heads[h] = NO_POSITION;
+    finder->long_keys = 0;
+    finder->load = 0;
+    finder->long_stretch = 0;
+    finder->entered_from = NO_POSITION;
+    finder->entered_to = 0;
 }
 
-Match match_finder_find(const MatchFinder* finder, uint32_t p, uint32_t need, uint32_t oldest) {
+Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t oldest) {
     uint32_t cap = finder->size - p;
     if (cap > MAX_MATCH)
         cap = MAX_MATCH;
@@ -233,28 +326,34 @@ Match match_finder_find(const MatchFinder* finder, uint32_t p, uint32_t need, ui
     // The base level: the longest key no longer than `need`. Its chain
     // holds every candidate of `need` bytes or more.
     uint32_t base = 0;
-    while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
-        base++;
-    if (!chain_is_short(finder, base, p, oldest)) {
-        for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
-            if (CHAIN_KEY[level] > cap)
-                continue;
-            Best best = {need - 1, 0};
-            walk_chain(finder, level, p, oldest, cap, &best);
-            if (best.length >= CHAIN_KEY[level])
-                return {best.length, p - best.position};
-            cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
+    if (finder->long_keys) {
+        while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
+            base++;
+        if (!chain_is_short(finder, base, p, oldest)) {
+            finder->load += LONG_CHAIN_WEIGHT;
+            for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
+                if (CHAIN_KEY[level] > cap)
+                    continue;
+                Best best = {need - 1, 0};
+                walk_chain(finder, level, p, oldest, cap, &best);
+                if (best.length >= CHAIN_KEY[level])
+                    return {best.length, p - best.position};
+                cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
+            }
         }
     }
     Best best = {need - 1, 0};
-    walk_chain(finder, base, p, oldest, cap, &best);
+    const uint32_t visited = walk_chain(finder, base, p, oldest, cap, &best);
+    if (!finder->long_keys)
+        finder->load += visited;
     if (best.length < need)
         return {0, 0};
     return {best.length, p - best.position};
 }
 
 void match_finder_prefetch(const MatchFinder* finder, uint32_t p) {
-    for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
+    const uint32_t levels = finder->long_keys ? CHAIN_LEVELS : 1;
+    for (uint32_t level = 0; level < levels; level++) {
         if (CHAIN_KEY[level] > finder->size - p)
             break;
         __builtin_prefetch(&finder->heads[head_slot(level, level_hash(finder, level, p))]);
@@ -262,24 +361,14 @@ void match_finder_prefetch(const MatchFinder* finder, uint32_t p) {
 }
 
 void match_finder_insert(MatchFinder* finder, uint32_t first, uint32_t end) {
-    // Locals: the stores into the chains could otherwise be taken to
-    // change the record's fields.
-    uint32_t* const heads = finder->heads;
-    uint16_t* const links = finder->links;
-    const uint32_t size = finder->size;
-    for (uint32_t cur = first; cur < end; cur++) {
-        for (uint32_t level = 0; level < CHAIN_LEVELS; level++) {
-            // A position whose key runs past the end can never match that
-            // many bytes.
-            if (CHAIN_KEY[level] > size - cur)
-                break;
-            uint32_t* head = &heads[head_slot(level, level_hash(finder, level, cur))];
-            const uint32_t back = cur - head[0];
-            const uint16_t link = (uint16_t)(back < MAX_LINK ? back : MAX_LINK);
-            links[level * LINK_COUNT + (cur & LINK_MASK)] = link;
-            head[0] = cur;
-            if (level == 0)
-                head[1] = link;
-        }
-    }
+    if (first >= end)
+        return;
+    if (finder->entered_from == NO_POSITION)
+        finder->entered_from = first;
+    if (finder->long_keys)
+        enter_levels(finder, first, end, 0, CHAIN_LEVELS);
+    else
+        enter_levels(finder, first, end, 0, 1);
+    finder->entered_to = end;
+    steer_long_keys(finder, end - first);
 }

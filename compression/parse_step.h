@@ -21,7 +21,7 @@ struct ParseStep {
 
 // The step the parse takes at p (below parse_limit), given a finder that
 // holds every position from p - 65535 up to p.
-ParseStep choose_step(const MatchFinder* finder, uint32_t p);
+ParseStep choose_step(MatchFinder* finder, uint32_t p);
 
 // The positions `step` covers.
 inline uint32_t step_covers(ParseStep step) {

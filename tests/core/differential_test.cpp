@@ -50,6 +50,12 @@ TEST(Differential, CompressorsAgreeAtTheReachLimits) {
     }
 }
 
+// Random and repetitive stretches in turn, long enough for the finder to
+// change the chains it keeps in both directions, more than once.
+TEST(Differential, CompressorsAgreeWhereTheDataChangesKind) {
+    ASSERT_EQ(compare_compressors(stretches(1300000, 300000, 8)), "");
+}
+
 TEST(Differential, CompressorsAgreeWhenTheDestinationIsTooSmall) {
     const Bytes sources[] = {random_block(3000, 5), mixture(20000, 6), words(5000, 7)};
     for (const Bytes& source : sources) {

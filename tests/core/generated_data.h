@@ -85,6 +85,32 @@ inline Bytes mixture(uint32_t n, uint32_t seed) {
     return out;
 }
 
+// Stretches of random bytes and of repeats in turn, each `stretch` bytes
+// or a little more: the repeats copy bytes from 1000 to 65535 back (into
+// the random stretch before them, at first), with a byte changed now and
+// then, so that matches reach across every change of kind.
+inline Bytes stretches(uint32_t n, uint32_t stretch, uint32_t seed) {
+    Bytes out;
+    for (uint32_t k = 0; out.size() < n; k++) {
+        const uint32_t len = stretch + next_random(&seed) % (stretch / 4 + 1);
+        if (k % 2 == 0 || out.size() < 65535) {
+            const Bytes noise = random_block(len, seed + k);
+            out.insert(out.end(), noise.begin(), noise.end());
+            continue;
+        }
+        uint32_t distance = 1000 + next_random(&seed) % 64536;
+        for (uint32_t i = 0; i < len; i++) {
+            if (next_random(&seed) % 4096 == 0)
+                distance = 1000 + next_random(&seed) % 64536;
+            out.push_back(out[out.size() - distance]);
+            if (next_random(&seed) % 300 == 0)
+                out.back() ^= 0x33;
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
 struct Generator {
     const char* name;
     std::function<Bytes(uint32_t n, uint32_t seed)> make;

@@ -76,6 +76,17 @@ TEST(ParallelPack, ParsesThatNeverMeetGiveTheOneThreadStream) {
     }
 }
 
+// Chunks that begin in random stretches, in repetitive ones and at the
+// changes between them: each record's finder starts afresh and switches
+// its chains at other points than the one-thread finder does.
+TEST(ParallelPack, DataThatChangesKindGivesTheOneThreadStream) {
+    const Bytes source = stretches(1300000, 300000, 8);
+    const uint32_t cap = compress_bound((uint32_t)source.size());
+    const Bytes expected = one_thread(source, cap);
+    for (const ChunkPlan& plan : {ChunkPlan{3, 1u << 17, 16u << 10}, ChunkPlan{4, 200000, 70000}})
+        ASSERT_EQ(threaded(source, cap, plan), expected) << "chunk " << plan.chunk;
+}
+
 TEST(ParallelPack, FailsWhenTheStreamDoesNotFit) {
     const Bytes source = mixture(120000, 9);
     const uint32_t need = (uint32_t)one_thread(source, compress_bound(120000)).size();
