@@ -323,10 +323,17 @@ Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t
         cap = MAX_MATCH;
     if (need > cap)
         return {0, 0};
+    if (!finder->long_keys) {
+        Best best = {need - 1, 0};
+        finder->load += walk_chain(finder, 0, p, oldest, cap, &best);
+        if (best.length < need)
+            return {0, 0};
+        return {best.length, p - best.position};
+    }
     // The base level: the longest key no longer than `need`. Its chain
     // holds every candidate of `need` bytes or more.
     uint32_t base = 0;
-    if (finder->long_keys) {
+    {
         while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
             base++;
         if (!chain_is_short(finder, base, p, oldest)) {
@@ -343,9 +350,7 @@ Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t
         }
     }
     Best best = {need - 1, 0};
-    const uint32_t visited = walk_chain(finder, base, p, oldest, cap, &best);
-    if (!finder->long_keys)
-        finder->load += visited;
+    walk_chain(finder, base, p, oldest, cap, &best);
     if (best.length < need)
         return {0, 0};
     return {best.length, p - best.position};
