@@ -118,10 +118,11 @@ struct Decoder {
 // Tops the buffer up to 56 bits or more from at least 8 stream bytes. The
 // bytes beyond the whole ones taken land below bitcount and are ORed in
 // again, unchanged, by the next refill. Only bitcount's low six bits are
-// read (see decode_entry), and it is below 64 here.
+// read (see take_entry), and it is below 64 here; ~bitcount & 63 is 63
+// less them, the bits still to fill.
 inline void refill_from_8(uint64_t& bitbuf, uint32_t& bitcount, const uint8_t*& in_next) {
     bitbuf |= load_be64(in_next) >> (bitcount & 63);
-    in_next += ((63 - bitcount) & 63) >> 3;
+    in_next += (~bitcount & 63) >> 3;
     bitcount |= 56;
 }
 
