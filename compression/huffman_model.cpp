@@ -11,8 +11,10 @@
 // comparison feeding conditional moves. The 288 literal/length keys are
 // sorted by counting the light weights (four runs of leaves with counters
 // of their own) and sorting the few heavy ones; the 32 distance keys by
-// rank. Each join records its subtree's height, which gives the longest
-// code; below a total weight of F(19) none can be too long.
+// rank; the literal sort also makes the reduction of the weights that
+// follows a build, undone on the rare build that must start over. Each
+// join records its subtree's height, which gives the longest code; below
+// a total weight of F(19) none can be too long.
 //
 // The schedule: rebuilds after B, 2B, ..., 48B symbols (the 47th ends the
 // early phase, the 48th is the first to halve), then every 48 x B symbols,
@@ -70,14 +72,16 @@ void insertion_sort(uint32_t* keys, uint32_t count) {
 // leaves of a weight go before run t + 1's, which keeps the index order.
 // The weights are read again to place them, which costs less than keeping
 // their keys between the passes, and their total is summed in 64 bits, so
-// that it cannot wrap and alone tells whether every key fits. Returns 0,
-// having sorted nothing, when the weights are too large for 32-bit keys.
+// that it cannot wrap and alone tells whether every key fits. Placing a
+// weight w also turns it into (w >> shift) + 1 when shift is not 0, which
+// spares the reduction a pass of its own. Returns 0, having sorted and
+// changed nothing, when the weights are too large for 32-bit keys.
 constexpr uint32_t LIGHT_BUCKETS = 64;
 constexpr uint32_t FEW_HEAVY = 32;
 constexpr uint32_t STRIPES = 4;
 constexpr uint32_t STRIPE_LEAVES = LIT_SYMBOLS / STRIPES;
 
-int sort_literal_keys(const HuffmanNode* nodes, uint32_t* sorted) {
+int sort_literal_keys(HuffmanNode* nodes, uint32_t* sorted, uint32_t shift) {
     uint32_t first[STRIPES][LIGHT_BUCKETS + 1] = {};
     uint64_t total = 0;
     for (uint32_t i = 0; i < STRIPE_LEAVES; i++) {
@@ -102,6 +106,8 @@ int sort_literal_keys(const HuffmanNode* nodes, uint32_t* sorted) {
             const uint32_t s = t * STRIPE_LEAVES + i;
             const uint32_t w = nodes[s].weight;
             sorted[first[t][w < LIGHT_BUCKETS ? w : LIGHT_BUCKETS]++] = w << KEY_SHIFT | s;
+            if (shift != 0)
+                nodes[s].weight = (w >> shift) + 1;
         }
     }
     const uint32_t heavy = LIT_SYMBOLS - heavy_start;
@@ -194,30 +200,47 @@ uint32_t join_subtrees(HuffmanNode* nodes, uint32_t n, const Key* leaf_key) {
     return height[2 * n - 2];
 }
 
+// Gives the leaves back the weights that their keys hold.
+void restore_weights(HuffmanNode* nodes, uint32_t n, const uint32_t* keys) {
+    for (uint32_t k = 0; k < n; k++)
+        nodes[keys[k] & KEY_INDEX_MASK].weight = keys[k] >> KEY_SHIFT;
+}
+
 // Builds the tree and returns 1 when no code is longer than 16 bits.
 // Inlined into a copy per model size, so that n is a constant there.
-MORVA_ALWAYS_INLINE int build_tree_of(HuffmanNode* nodes, uint32_t n) {
+// With *scaled set, the literal sort has turned each leaf weight w into
+// (w >> shift) + 1, the reduction that follows a build, as it placed the
+// keys; a build that must start over gets the weights back from the keys,
+// so that on 0 they are as they were.
+MORVA_ALWAYS_INLINE int build_tree_of(HuffmanNode* nodes, uint32_t n, uint32_t shift,
+                                      int* scaled) {
     uint32_t keys[LIT_SYMBOLS + 1];
-    const int small = n == LIT_SYMBOLS ? sort_literal_keys(nodes, keys)
+    *scaled = n == LIT_SYMBOLS && shift != 0;
+    const int small = n == LIT_SYMBOLS ? sort_literal_keys(nodes, keys, shift)
                                        : sort_other_keys(nodes, n, keys);
     if (small) {
         keys[n] = 0xFFFFFFFFu;
         // The total is the root's weight.
         const uint32_t longest = join_subtrees(nodes, n, keys);
-        return nodes[2 * n - 2].weight < NO_LONG_CODE_TOTAL || longest <= MAX_CODE_LENGTH;
+        if (nodes[2 * n - 2].weight < NO_LONG_CODE_TOTAL || longest <= MAX_CODE_LENGTH)
+            return 1;
+        if (*scaled)
+            restore_weights(nodes, n, keys);
+        return 0;
     }
+    *scaled = 0;
     uint64_t wide[LIT_SYMBOLS + 1];
     sort_large_keys(nodes, n, wide);
     wide[n] = ~0ull;
     return join_subtrees(nodes, n, wide) <= MAX_CODE_LENGTH;
 }
 
-int build_tree(HuffmanNode* nodes, uint32_t n) {
+int build_tree(HuffmanNode* nodes, uint32_t n, uint32_t shift, int* scaled) {
     if (n == LIT_SYMBOLS)
-        return build_tree_of(nodes, LIT_SYMBOLS);
+        return build_tree_of(nodes, LIT_SYMBOLS, shift, scaled);
     if (n == DIST_SYMBOLS)
-        return build_tree_of(nodes, DIST_SYMBOLS);
-    return build_tree_of(nodes, n);
+        return build_tree_of(nodes, DIST_SYMBOLS, shift, scaled);
+    return build_tree_of(nodes, n, shift, scaled);
 }
 
 // Each code is the path from the root: a child's code is its parent's
@@ -255,11 +278,12 @@ void init_leaves(HuffmanModel* model, uint32_t n) {
 }
 
 void build_codes(HuffmanModel* model, uint32_t n, uint32_t shift) {
-    while (!build_tree(model->nodes, n))
+    int scaled = 0;
+    while (!build_tree(model->nodes, n, shift, &scaled))
         scale_weights(model->nodes, n, 2);
     if (model->codes)
         fill_codes(model, n);
-    if (shift != 0)
+    if (shift != 0 && !scaled)
         scale_weights(model->nodes, n, shift);
 }
 

@@ -135,9 +135,20 @@ uint32_t pick(std::mt19937& rng, std::initializer_list<uint32_t> values) {
     return values.begin()[rng() % values.size()];
 }
 
+uint32_t fibonacci(uint32_t k) {
+    uint32_t a = 1, b = 1;
+    for (uint32_t i = 0; i < k; i++) {
+        const uint32_t c = a + b;
+        a = b;
+        b = c;
+    }
+    return a;
+}
+
 // Weights that halve along the symbols (2^(s mod 24)), or grow as Fibonacci
 // numbers, put light leaves far below 16 steps and take several rounds of
-// flattening; the others probe ties, byte and 16-bit boundaries of weights
+// flattening (the last such case from a total small enough for the
+// engines' fast path); the others probe ties, byte and 16-bit boundaries of weights
 // and the spread that real counts have. Totals stay below 2^32, as the
 // schedule keeps them far below that.
 const WeightCase WEIGHT_CASES[] = {
@@ -152,16 +163,9 @@ const WeightCase WEIGHT_CASES[] = {
     {"near 65535 and 65536",
      [](uint32_t, std::mt19937& r) { return pick(r, {1, 65534, 65535, 65536, 65537}); }},
     {"powers of two", [](uint32_t s, std::mt19937&) { return 1u << (s % 24); }},
-    {"Fibonacci",
-     [](uint32_t s, std::mt19937&) {
-         uint32_t a = 1, b = 1;
-         for (uint32_t k = 0; k < s % 40; k++) {
-             const uint32_t c = a + b;
-             a = b;
-             b = c;
-         }
-         return a;
-     }},
+    {"Fibonacci", [](uint32_t s, std::mt19937&) { return fibonacci(s % 40); }},
+    {"codes too long at a total below 2^16",
+     [](uint32_t s, std::mt19937&) { return s < 10 ? 280 * fibonacci(s) : 1u; }},
     {"skewed random", [](uint32_t, std::mt19937& r) { return 1 + (r() % 2 ? 0 : 1u << (r() % 20)); }},
 };
 
