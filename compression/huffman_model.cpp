@@ -8,9 +8,10 @@
 // Two queues replace the scan for the two lightest: the leaves sorted by
 // (weight, index), and the inner nodes in the order made, whose weights
 // never decrease. Both hold keys weight x 1024 + index, so each pick is one
-// comparison feeding conditional moves. The 288 literal/length keys are
-// sorted by counting the light weights (four runs of leaves with counters
-// of their own) and sorting the few heavy ones; the 32 distance keys by
+// comparison (a branch that the weights' order makes easy to predict).
+// The 288 literal/length keys are sorted by counting the light weights
+// (four runs of leaves with counters of their own) and sorting the few
+// heavy ones; the 32 distance keys by
 // rank; the literal sort also makes the reduction of the weights that
 // follows a build, undone on the rare build that must start over. Each
 // join records its subtree's height, which gives the longest code; below
