@@ -26,9 +26,10 @@
 // A symbol is found with one lookup of its model's table; the rare codes
 // longer than the table finish with a short walk down the tree. The entry
 // carries the literal or the base and extra bit count of a length or
-// distance; a distance's code and extra bits go in one shift. The tables are renewed whenever their model rebuilds, and the
-// symbols are counted in arrays of their own that join the leaf weights
-// just before each rebuild.
+// distance; a distance's code and extra bits go in one shift. The tables
+// are renewed whenever their model rebuilds, and the symbols are counted
+// in arrays of their own that join the leaf weights just before each
+// rebuild.
 //
 // Matches copy within dest. In the fast run a copy moves whole 16- or
 // 8-byte words and may write up to 32 bytes past the match, which the next
