@@ -33,15 +33,17 @@
 //   few repeats (random bytes, where most chains hold one position or
 //   none) this spares the walks of the longer keys;
 // - the longer keys are kept only while they pay. The three-byte chain
-//   alone always gives the answer, so while its walks stay cheap (few
-//   candidates a position, as on random bytes) positions enter it alone
-//   and the searches walk it alone, sparing four head updates a byte. Once
-//   the walks grow costly the longer keys are switched on: their chains
-//   are emptied and the last 65535 positions entered, which leaves them as
-//   if they had been kept all along, since no search reaches further. They
-//   are switched off again after a long stretch of short base chains.
-//   What is kept decides only the speed, never a result, so every caller
-//   (a parse begun anywhere, on any thread) gets the same matches;
+//   alone always gives the answer, so while its walks stay cheap (random
+//   bytes) positions enter it alone and searches walk it alone. Once walks
+//   grow costly the longer keys are switched on: their chains are emptied
+//   and the last 65535 positions entered, as if kept all along (no search
+//   reaches further); they go off again after a long stretch of short base
+//   chains. What is kept decides only the speed, never a result, so a
+//   parse begun anywhere, on any thread, gets the same matches;
+// - while they are off, a search screens the two newest candidates (both
+//   in the head's cache line) with no branch on their bytes, and walks
+//   only when that cannot rule out a match; the three-byte chains have
+//   2^18 heads, so that on random bytes few hold more than one position;
 // - a walk is bound by the latency of its link loads, so the three-byte
 //   chain keeps the link of its newest position beside the head, in the
 //   same cache line, and every walk loads the next link before it compares
@@ -58,7 +60,7 @@ namespace {
 // Marks an empty chain in heads: no position is this large.
 constexpr uint32_t NO_POSITION = 0xFFFFFFFFu;
 // The chains come in levels, each keyed by a hash of the next CHAIN_KEY[k]
-// bytes; level 0 is the three-byte hash3.
+// bytes.
 constexpr uint32_t CHAIN_LEVELS = 5;
 constexpr uint32_t CHAIN_KEY[CHAIN_LEVELS] = {3, 5, 8, 12, 20};
 // links is indexed by position modulo this (a power of two above the 65535
@@ -76,11 +78,15 @@ constexpr uint32_t MAX_LINK = 65535;
 // heads holds level 0 as pairs (newest position, its link) so that a walk
 // of the three-byte chain reads its first link from the head's own cache
 // line; the other levels follow, one word per hash.
-constexpr uint32_t HEAD_WORDS = (CHAIN_LEVELS + 1) * HASH_SIZE;
+// The three-byte chains have 2^18 heads (a chain of random bytes holds a
+// quarter of a position in reach on average), the longer keys HASH_SIZE.
+constexpr uint32_t BASE_HASH_BITS = 18;
+constexpr uint32_t BASE_HASH_SIZE = 1u << BASE_HASH_BITS;
+constexpr uint32_t HEAD_WORDS = 2 * BASE_HASH_SIZE + (CHAIN_LEVELS - 1) * HASH_SIZE;
 
 // Where the head of hash h of `level` lies in heads.
 inline uint32_t head_slot(uint32_t level, uint32_t h) {
-    return level == 0 ? 2 * h : (level + 1) * HASH_SIZE + h;
+    return level == 0 ? 2 * h : 2 * BASE_HASH_SIZE + (level - 1) * HASH_SIZE + h;
 }
 // A base chain this short in reach is walked alone: the longer keys would
 // cost more loads than they save.
@@ -137,6 +143,14 @@ uint32_t hash3(const uint8_t* s) {
 
 namespace {
 
+// Hash of the three bytes at s, for the three-byte chains: a product
+// spreads bytes that differ only in a few bits (binary data) over all
+// heads.
+inline uint32_t base_hash(const uint8_t* s) {
+    const uint32_t key = (uint32_t)s[0] | (uint32_t)s[1] << 8 | (uint32_t)s[2] << 16;
+    return (key * 0x9E3779B1u) >> (32 - BASE_HASH_BITS);
+}
+
 // Hash of the CHAIN_KEY[level] bytes at p (which all lie in the source).
 // Keys of 3, 5 and 8 bytes have loads of their own; longer keys take their
 // first and last 8 bytes (a hash that leaves bytes out only groups more
@@ -150,7 +164,7 @@ inline uint32_t level_hash(const MatchFinder* finder, uint32_t level, uint32_t p
     const uint64_t golden = 0x9E3779B97F4A7C15ull;
     const uint32_t k = CHAIN_KEY[level];
     if (k == 3)
-        return hash3(s);
+        return base_hash(s);
     if (k == 5) {
         const uint64_t key = load_native32(s) | (uint64_t)s[4] << 32;
         return (uint32_t)((key * golden) >> 48);
@@ -208,6 +222,43 @@ inline uint32_t walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p
     best->length = len_best;
     best->position = pos_best;
     return visited;
+}
+
+// Whether the three-byte chain for p may hold a match of `need` bytes in
+// reach; 0 proves that it holds none. Its first two candidates (both in
+// the head's cache line) are screened with no branch on what they hold:
+// where chains are short and matches rare, a walk's exits are what the
+// processor mispredicts, late, since they wait on the head's load. A
+// position out of reach is replaced by p itself and its result dropped.
+// `visited` receives the candidates screened.
+inline uint32_t base_chain_may_match(const MatchFinder* finder, uint32_t p, uint32_t need,
+                                     uint32_t oldest, uint32_t* visited) {
+    const uint8_t* const source = finder->source;
+    const uint16_t* const links = finder->links;
+    // The walk's first probe for a match of need bytes.
+    const uint32_t probe_at = need >= 4 ? need - 4 : 0;
+    const uint32_t probe_mask = need >= 4 ? 0xFFFFFFFFu : first_three_mask();
+    const uint32_t probe = load_native32(source + p + probe_at) & probe_mask;
+    const uint32_t span = p - oldest;
+    const uint32_t* const head = &finder->heads[head_slot(0, base_hash(source + p))];
+    // Each candidate's address, or p's where it is out of reach: a mask
+    // of all ones or zeros, not a choice the compiler could make a branch.
+    const uint32_t q1 = head[0];
+    const uint32_t in1 = q1 - oldest < span;
+    const uint32_t q2 = q1 - head[1];
+    const uint32_t in2 = in1 & (q2 - oldest < span);
+    const uint32_t at1 = p + ((q1 - p) & (0u - in1));
+    const uint32_t at2 = p + ((q2 - p) & (0u - in2));
+    const uint32_t hits =
+        (in1 & (uint32_t)((load_native32(source + at1 + probe_at) & probe_mask) == probe)) |
+        (in2 & (uint32_t)((load_native32(source + at2 + probe_at) & probe_mask) == probe));
+    *visited = in1 + in2;
+    if (hits)
+        return 1;
+    if (!in2)
+        return 0;
+    const uint32_t q3 = q2 - links[q2 & LINK_MASK];
+    return q3 - oldest < span;
 }
 
 // Whether the chain of `level` for p holds at most SHORT_CHAIN positions
@@ -324,6 +375,11 @@ Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t
     if (need > cap)
         return {0, 0};
     if (!finder->long_keys) {
+        uint32_t screened;
+        if (!base_chain_may_match(finder, p, need, oldest, &screened)) {
+            finder->load += screened;
+            return {0, 0};
+        }
         Best best = {need - 1, 0};
         finder->load += walk_chain(finder, 0, p, oldest, cap, &best);
         if (best.length < need)
