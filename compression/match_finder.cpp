@@ -151,6 +151,13 @@ inline uint32_t base_hash(const uint8_t* s) {
     return (key * 0x9E3779B1u) >> (32 - BASE_HASH_BITS);
 }
 
+// The check the three-byte head keeps of its newest position beside its
+// link: two of its three bytes. Where they differ from p's, that position
+// cannot match p, and the screen needs no look at the source.
+inline uint32_t base_check(const uint8_t* s) {
+    return (uint32_t)s[1] | (uint32_t)s[2] << 8;
+}
+
 // Hash of the CHAIN_KEY[level] bytes at p (which all lie in the source).
 // Keys of 3, 5 and 8 bytes have loads of their own; longer keys take their
 // first and last 8 bytes (a hash that leaves bytes out only groups more
@@ -198,7 +205,7 @@ inline uint32_t walk_chain(const MatchFinder* finder, uint32_t level, uint32_t p
     const uint32_t span = p - oldest;  // q is in reach when q - oldest < span
     const uint32_t* const head = &finder->heads[head_slot(level, level_hash(finder, level, p))];
     uint32_t q = head[0];
-    uint32_t back = level == 0 ? head[1] : links[q & LINK_MASK];
+    uint32_t back = level == 0 ? head[1] & 0xFFFFu : links[q & LINK_MASK];
     uint32_t visited = 0;
     while (q - oldest < span) {
         const uint32_t at = q;
@@ -245,12 +252,11 @@ inline uint32_t base_chain_may_match(const MatchFinder* finder, uint32_t p, uint
     // of all ones or zeros, not a choice the compiler could make a branch.
     const uint32_t q1 = head[0];
     const uint32_t in1 = q1 - oldest < span;
-    const uint32_t q2 = q1 - head[1];
+    const uint32_t q2 = q1 - (head[1] & 0xFFFFu);
     const uint32_t in2 = in1 & (q2 - oldest < span);
-    const uint32_t at1 = p + ((q1 - p) & (0u - in1));
     const uint32_t at2 = p + ((q2 - p) & (0u - in2));
     const uint32_t hits =
-        (in1 & (uint32_t)((load_native32(source + at1 + probe_at) & probe_mask) == probe)) |
+        (in1 & (uint32_t)(head[1] >> 16 == base_check(source + p))) |
         (in2 & (uint32_t)((load_native32(source + at2 + probe_at) & probe_mask) == probe));
     *visited = in1 + in2;
     if (hits)
@@ -271,7 +277,7 @@ inline bool chain_is_short(const MatchFinder* finder, uint32_t level, uint32_t p
     uint32_t q = head[0];
     if (q - oldest >= span)
         return true;
-    q -= level == 0 ? head[1] : links[q & LINK_MASK];
+    q -= level == 0 ? head[1] & 0xFFFFu : links[q & LINK_MASK];
     for (uint32_t seen = 1; q - oldest < span; seen++) {
         if (seen == SHORT_CHAIN)
             return false;
@@ -301,7 +307,7 @@ inline void enter_levels(MatchFinder* finder, uint32_t first, uint32_t end, uint
             links[level * LINK_COUNT + (cur & LINK_MASK)] = link;
             head[0] = cur;
             if (level == 0)
-                head[1] = link;
+                head[1] = link | base_check(finder->source + cur) << 16;
         }
     }
 }
