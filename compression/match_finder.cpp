@@ -143,11 +143,11 @@ uint32_t hash3(const uint8_t* s) {
 
 namespace {
 
-// Hash of the three bytes at s, for the three-byte chains: a product
-// spreads bytes that differ only in a few bits (binary data) over all
-// heads.
+// Hash of the three bytes at s, for the three-byte chains, from one load
+// of four (s has four bytes to read): a product spreads bytes that differ
+// only in a few bits (binary data) over all heads.
 inline uint32_t base_hash(const uint8_t* s) {
-    const uint32_t key = (uint32_t)s[0] | (uint32_t)s[1] << 8 | (uint32_t)s[2] << 16;
+    const uint32_t key = load_native32(s) & first_three_mask();
     return (key * 0x9E3779B1u) >> (32 - BASE_HASH_BITS);
 }
 
@@ -298,8 +298,9 @@ inline void enter_levels(MatchFinder* finder, uint32_t first, uint32_t end, uint
     for (uint32_t cur = first; cur < end; cur++) {
         for (uint32_t level = low; level < high; level++) {
             // A position whose key runs past the end can never match that
-            // many bytes.
-            if (CHAIN_KEY[level] > size - cur)
+            // many bytes. The three-byte hash loads four (no position with
+            // only three left can be matched: no later one has three).
+            if (CHAIN_KEY[level] + (level == 0) > size - cur)
                 break;
             uint32_t* head = &heads[head_slot(level, level_hash(finder, level, cur))];
             const uint32_t back = cur - head[0];
@@ -421,7 +422,7 @@ Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t
 void match_finder_prefetch(const MatchFinder* finder, uint32_t p) {
     const uint32_t levels = finder->long_keys ? CHAIN_LEVELS : 1;
     for (uint32_t level = 0; level < levels; level++) {
-        if (CHAIN_KEY[level] > finder->size - p)
+        if (CHAIN_KEY[level] + (level == 0) > finder->size - p)
             break;
         __builtin_prefetch(&finder->heads[head_slot(level, level_hash(finder, level, p))]);
     }
