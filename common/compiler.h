@@ -8,6 +8,8 @@
 // Out of the hot loop's way: rarely taken, never inlined.
 #define MORVA_COLD __attribute__((cold, noinline))
 #define MORVA_ALWAYS_INLINE inline __attribute__((always_inline))
+// Kept out of its caller, so that the caller's short path stays small.
+#define MORVA_NOINLINE __attribute__((noinline))
 
 // For values that are not 0: the index of the highest set bit, and the
 // zero bits below the lowest and above the highest set bit of a 64-bit word.
@@ -19,6 +21,7 @@ inline uint32_t leading_zeros64(uint64_t value) { return (uint32_t)__builtin_clz
 
 #define MORVA_COLD
 #define MORVA_ALWAYS_INLINE inline
+#define MORVA_NOINLINE
 
 inline uint32_t highest_bit(uint32_t value) {
     uint32_t bit = 0;

@@ -43,7 +43,10 @@
 // - while they are off, a search screens the two newest candidates (both
 //   in the head's cache line) with no branch on their bytes, and walks
 //   only when that cannot rule out a match; the three-byte chains have
-//   2^18 heads, so that on random bytes few hold more than one position;
+//   2^18 heads, so that on random bytes few hold more than one position.
+//   The work of the longer keys and of a full walk is kept in functions
+//   of their own, out of that short path, which then saves and restores
+//   few registers;
 // - a walk is bound by the latency of its link loads, so the three-byte
 //   chain keeps the link of its newest position beside the head, in the
 //   same cache line, and every walk loads the next link before it compares
@@ -313,10 +316,15 @@ inline void enter_levels(MatchFinder* finder, uint32_t first, uint32_t end, uint
     }
 }
 
+// Enters the positions from first up to end into every level.
+MORVA_NOINLINE void enter_all_levels(MatchFinder* finder, uint32_t first, uint32_t end) {
+    enter_levels(finder, first, end, 0, CHAIN_LEVELS);
+}
+
 // Starts keeping the longer keys: empties their chains and enters the
 // positions a search can still reach, so that they stand as if they had
 // been kept all along.
-void keep_long_keys(MatchFinder* finder) {
+MORVA_NOINLINE void keep_long_keys(MatchFinder* finder) {
     for (uint32_t h = head_slot(1, 0); h < HEAD_WORDS; h++)
         finder->heads[h] = NO_POSITION;
     const uint32_t to = finder->entered_to;
@@ -375,41 +383,26 @@ void match_finder_clear(MatchFinder* finder) {
     finder->entered_to = 0;
 }
 
-Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t oldest) {
-    uint32_t cap = finder->size - p;
-    if (cap > MAX_MATCH)
-        cap = MAX_MATCH;
-    if (need > cap)
-        return {0, 0};
-    if (!finder->long_keys) {
-        uint32_t screened;
-        if (!base_chain_may_match(finder, p, need, oldest, &screened)) {
-            finder->load += screened;
-            return {0, 0};
-        }
-        Best best = {need - 1, 0};
-        finder->load += walk_chain(finder, 0, p, oldest, cap, &best);
-        if (best.length < need)
-            return {0, 0};
-        return {best.length, p - best.position};
-    }
+namespace {
+
+// The search while the longer keys are kept.
+MORVA_NOINLINE Match find_with_long_keys(MatchFinder* finder, uint32_t p, uint32_t need,
+                                         uint32_t oldest, uint32_t cap) {
     // The base level: the longest key no longer than `need`. Its chain
     // holds every candidate of `need` bytes or more.
     uint32_t base = 0;
-    {
-        while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
-            base++;
-        if (!chain_is_short(finder, base, p, oldest)) {
-            finder->load += LONG_CHAIN_WEIGHT;
-            for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
-                if (CHAIN_KEY[level] > cap)
-                    continue;
-                Best best = {need - 1, 0};
-                walk_chain(finder, level, p, oldest, cap, &best);
-                if (best.length >= CHAIN_KEY[level])
-                    return {best.length, p - best.position};
-                cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
-            }
+    while (base + 1 < CHAIN_LEVELS && CHAIN_KEY[base + 1] <= need)
+        base++;
+    if (!chain_is_short(finder, base, p, oldest)) {
+        finder->load += LONG_CHAIN_WEIGHT;
+        for (uint32_t level = CHAIN_LEVELS - 1; level > base; level--) {
+            if (CHAIN_KEY[level] > cap)
+                continue;
+            Best best = {need - 1, 0};
+            walk_chain(finder, level, p, oldest, cap, &best);
+            if (best.length >= CHAIN_KEY[level])
+                return {best.length, p - best.position};
+            cap = CHAIN_KEY[level] - 1;  // nothing matches that many bytes
         }
     }
     Best best = {need - 1, 0};
@@ -417,6 +410,34 @@ Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t
     if (best.length < need)
         return {0, 0};
     return {best.length, p - best.position};
+}
+
+// The walk of the three-byte chain alone, where its screen could not rule
+// out a match.
+MORVA_NOINLINE Match find_in_base_chain(MatchFinder* finder, uint32_t p, uint32_t need,
+                                        uint32_t oldest, uint32_t cap) {
+    Best best = {need - 1, 0};
+    finder->load += walk_chain(finder, 0, p, oldest, cap, &best);
+    if (best.length < need)
+        return {0, 0};
+    return {best.length, p - best.position};
+}
+
+}  // namespace
+
+Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t oldest) {
+    uint32_t cap = finder->size - p;
+    if (cap > MAX_MATCH)
+        cap = MAX_MATCH;
+    if (need > cap)
+        return {0, 0};
+    if (finder->long_keys)
+        return find_with_long_keys(finder, p, need, oldest, cap);
+    uint32_t screened;
+    if (base_chain_may_match(finder, p, need, oldest, &screened))
+        return find_in_base_chain(finder, p, need, oldest, cap);
+    finder->load += screened;
+    return {0, 0};
 }
 
 void match_finder_prefetch(const MatchFinder* finder, uint32_t p) {
@@ -434,7 +455,7 @@ void match_finder_insert(MatchFinder* finder, uint32_t first, uint32_t end) {
     if (finder->entered_from == NO_POSITION)
         finder->entered_from = first;
     if (finder->long_keys)
-        enter_levels(finder, first, end, 0, CHAIN_LEVELS);
+        enter_all_levels(finder, first, end);
     else
         enter_levels(finder, first, end, 0, 1);
     finder->entered_to = end;
