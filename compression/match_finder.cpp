@@ -43,7 +43,8 @@
 // - while they are off, a search screens the two newest candidates (both
 //   in the head's cache line) with no branch on their bytes, and walks
 //   only when that cannot rule out a match; the three-byte chains have
-//   2^18 heads, so that on random bytes few hold more than one position.
+//   four heads per position in reach (2^18 from 64 KiB of source on), so
+//   that on random bytes few hold more than one position.
 //   The work of the longer keys and of a full walk is kept in functions
 //   of their own, out of that short path, which then saves and restores
 //   few registers;
@@ -78,18 +79,31 @@ constexpr uint32_t LINK_MASK = LINK_COUNT - 1;
 // stored as 65535. Below 65535 positions, q - distance reproduces an empty
 // head (NO_POSITION) exactly.
 constexpr uint32_t MAX_LINK = 65535;
-// heads holds level 0 as pairs (newest position, its link) so that a walk
-// of the three-byte chain reads its first link from the head's own cache
-// line; the other levels follow, one word per hash.
-// The three-byte chains have 2^18 heads (a chain of random bytes holds a
-// quarter of a position in reach on average), the longer keys HASH_SIZE.
-constexpr uint32_t BASE_HASH_BITS = 18;
-constexpr uint32_t BASE_HASH_SIZE = 1u << BASE_HASH_BITS;
-constexpr uint32_t HEAD_WORDS = 2 * BASE_HASH_SIZE + (CHAIN_LEVELS - 1) * HASH_SIZE;
+// heads holds the longer levels first, one word per hash, then level 0 as
+// pairs (newest position, its link) so that a walk of the three-byte chain
+// reads its first link from the head's own cache line.
+constexpr uint32_t LONG_HEAD_WORDS = (CHAIN_LEVELS - 1) * HASH_SIZE;
+// The three-byte chains have four heads per position a search can reach,
+// up to 2^18 (a chain of random bytes then holds a quarter of a position
+// in reach on average); at least 2^10.
+constexpr uint32_t MIN_BASE_BITS = 10;
+constexpr uint32_t MAX_BASE_BITS = 18;
+
+inline uint32_t base_hash_bits(uint32_t size) {
+    const uint32_t reach = size < LINK_COUNT ? size : LINK_COUNT;
+    uint32_t bits = MIN_BASE_BITS;
+    while (bits < MAX_BASE_BITS && (1u << bits) < 4 * reach)
+        bits++;
+    return bits;
+}
+
+inline uint32_t head_words(uint32_t base_bits) {
+    return LONG_HEAD_WORDS + (2u << base_bits);
+}
 
 // Where the head of hash h of `level` lies in heads.
 inline uint32_t head_slot(uint32_t level, uint32_t h) {
-    return level == 0 ? 2 * h : 2 * BASE_HASH_SIZE + (level - 1) * HASH_SIZE + h;
+    return level == 0 ? LONG_HEAD_WORDS + 2 * h : (level - 1) * HASH_SIZE + h;
 }
 // A base chain this short in reach is walked alone: the longer keys would
 // cost more loads than they save.
@@ -149,9 +163,9 @@ namespace {
 // Hash of the three bytes at s, for the three-byte chains, from one load
 // of four (s has four bytes to read): a product spreads bytes that differ
 // only in a few bits (binary data) over all heads.
-inline uint32_t base_hash(const uint8_t* s) {
+inline uint32_t base_hash(const MatchFinder* finder, const uint8_t* s) {
     const uint32_t key = load_native32(s) & first_three_mask();
-    return (key * 0x9E3779B1u) >> (32 - BASE_HASH_BITS);
+    return (key * 0x9E3779B1u) >> (32 - finder->base_bits);
 }
 
 // The check the three-byte head keeps of its newest position beside its
@@ -174,7 +188,7 @@ inline uint32_t level_hash(const MatchFinder* finder, uint32_t level, uint32_t p
     const uint64_t golden = 0x9E3779B97F4A7C15ull;
     const uint32_t k = CHAIN_KEY[level];
     if (k == 3)
-        return base_hash(s);
+        return base_hash(finder, s);
     if (k == 5) {
         const uint64_t key = load_native32(s) | (uint64_t)s[4] << 32;
         return (uint32_t)((key * golden) >> 48);
@@ -250,7 +264,7 @@ inline uint32_t base_chain_may_match(const MatchFinder* finder, uint32_t p, uint
     const uint32_t probe_mask = need >= 4 ? 0xFFFFFFFFu : first_three_mask();
     const uint32_t probe = load_native32(source + p + probe_at) & probe_mask;
     const uint32_t span = p - oldest;
-    const uint32_t* const head = &finder->heads[head_slot(0, base_hash(source + p))];
+    const uint32_t* const head = &finder->heads[head_slot(0, base_hash(finder, source + p))];
     // Each candidate's address, or p's where it is out of reach: a mask
     // of all ones or zeros, not a choice the compiler could make a branch.
     const uint32_t q1 = head[0];
@@ -325,7 +339,7 @@ MORVA_NOINLINE void enter_all_levels(MatchFinder* finder, uint32_t first, uint32
 // positions a search can still reach, so that they stand as if they had
 // been kept all along.
 MORVA_NOINLINE void keep_long_keys(MatchFinder* finder) {
-    for (uint32_t h = head_slot(1, 0); h < HEAD_WORDS; h++)
+    for (uint32_t h = 0; h < LONG_HEAD_WORDS; h++)
         finder->heads[h] = NO_POSITION;
     const uint32_t to = finder->entered_to;
     const uint32_t reach_start = to > LINK_MASK ? to - LINK_MASK : 0;
@@ -357,8 +371,8 @@ void steer_long_keys(MatchFinder* finder, uint32_t entered) {
 }  // namespace
 
 int match_finder_init(MatchFinder* finder, const uint8_t* source, uint32_t size) {
-    *finder = MatchFinder{source, size, nullptr, nullptr, 0, 0, 0, 0, 0};
-    if (!alloc_table(&finder->heads, HEAD_WORDS) ||
+    *finder = MatchFinder{source, size, nullptr, nullptr, base_hash_bits(size), 0, 0, 0, 0, 0};
+    if (!alloc_table(&finder->heads, head_words(finder->base_bits)) ||
         !alloc_table(&finder->links, CHAIN_LEVELS * LINK_COUNT)) {
         match_finder_free(finder);
         return 0;
@@ -374,7 +388,7 @@ void match_finder_free(MatchFinder* finder) {
 
 void match_finder_clear(MatchFinder* finder) {
     // The longer keys' heads are emptied when they are switched on.
-    for (uint32_t h = 0; h < head_slot(1, 0); h++)
+    for (uint32_t h = LONG_HEAD_WORDS; h < head_words(finder->base_bits); h++)
         finder->heads[h] = NO_POSITION;
     finder->long_keys = 0;
     finder->load = 0;

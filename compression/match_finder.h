@@ -14,6 +14,7 @@ struct MatchFinder {
     uint32_t size;          // source bytes
     uint32_t* heads;        // newest position per chain, and more (see match_finder.cpp)
     uint16_t* links;        // the distance back to the next older position of each
+    uint32_t base_bits;     // bits of the three-byte chains' hash, from the size
     // Whether the chains on longer keys are kept, and what decides it (see
     // match_finder.cpp). None of it changes a search's result.
     uint32_t long_keys;     // 1 while they are kept
