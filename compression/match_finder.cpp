@@ -152,14 +152,6 @@ inline uint32_t match_length(const uint8_t* a, const uint8_t* b, uint32_t limit)
     return len;
 }
 
-}  // namespace
-
-uint32_t hash3(const uint8_t* s) {
-    return ((((uint32_t)s[2] << 4 ^ s[1]) << 7) ^ s[0]) & 0xFFFFu;
-}
-
-namespace {
-
 // Hash of the three bytes at s, for the three-byte chains, from one load
 // of four (s has four bytes to read): a product spreads bytes that differ
 // only in a few bits (binary data) over all heads.

@@ -49,6 +49,3 @@ Match match_finder_find(MatchFinder* finder, uint32_t p, uint32_t need, uint32_t
 // Asks the processor to fetch what a search at p will read first
 // (p < size). Changes nothing else.
 void match_finder_prefetch(const MatchFinder* finder, uint32_t p);
-
-// Hash of the three bytes at s: 0..65535.
-uint32_t hash3(const uint8_t* s);

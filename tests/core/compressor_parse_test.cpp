@@ -4,7 +4,6 @@
 
 #include "compression/compressor.h"
 #include "compression/format_constants.h"
-#include "compression/match_finder.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -19,22 +18,6 @@ std::vector<Token> literals_of(const std::string& text) {
 std::vector<Token> join(std::vector<Token> a, const std::vector<Token>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-TEST(Hash3, Examples) {
-    const struct {
-        uint8_t b0, b1, b2;
-        uint32_t hash;
-    } cases[] = {
-        {0x61, 0x62, 0x63, 0x2961},
-        {0x00, 0x00, 0x00, 0x0000},
-        {0xFF, 0xFF, 0xFF, 0x877F},
-        {0x00, 0x00, 0x20, 0x0000},  // only five bits of the third byte count
-    };
-    for (const auto& c : cases) {
-        const uint8_t source[4] = {0x55, c.b0, c.b1, c.b2};
-        EXPECT_EQ(hash3(source + 1), c.hash);
-    }
 }
 
 struct ParseCase {
