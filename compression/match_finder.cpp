@@ -2,10 +2,11 @@
 //
 // Every position enters the chain of its hash at the head, so chains run
 // newest first. A chain is a head per hash plus one link per position (the
-// distance back to the next older one, in 16 bits), kept modulo 65536: a search at p only follows positions no older than
-// its reach (p - 65534 at the coding position, one more for the search one
-// byte later), and stops at the first older one, before any link it reads
-// could have been reused by a position 65536 later.
+// distance back to the next older one, in 16 bits), kept modulo 65536: a
+// search at p only follows positions no older than its reach (p - 65534 at
+// the coding position, one more for the search one byte later), and stops
+// at the first older one, before any link it reads could have been reused
+// by a position 65536 later.
 //
 // The result is the same as comparing every candidate in full: the longest
 // match, and among equally long ones the newest, since only a strictly
