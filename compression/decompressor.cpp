@@ -279,6 +279,24 @@ void copy_from_window(uint8_t* out, uint32_t produced, uint32_t length, uint32_t
         out[k] = produced + k >= distance ? out[(ptrdiff_t)k - (ptrdiff_t)distance] : 0;
 }
 
+// Whole words of W bytes, the first 32 bytes whatever the length; W is
+// at most the distance, so each word's source lies wholly before it.
+template <uint32_t W>
+MORVA_ALWAYS_INLINE void copy_words(uint8_t* out, const uint8_t* from, uint32_t length) {
+    uint8_t* const end = out + length;
+    for (uint32_t k = 0; k < COPY_OVERRUN; k += W)
+        std::memcpy(out + k, from + k, W);
+    if (length > COPY_OVERRUN) {
+        out += COPY_OVERRUN;
+        from += COPY_OVERRUN;
+        do {
+            std::memcpy(out, from, W);
+            out += W;
+            from += W;
+        } while (out < end);
+    }
+}
+
 // The fast run's copy of `length` (3..514) bytes from `distance` (1 or
 // more) back, within dest: whole words, the last of which may run up to
 // COPY_OVERRUN bytes past the match. A word moves only where its source
@@ -288,33 +306,10 @@ void copy_from_window(uint8_t* out, uint32_t produced, uint32_t length, uint32_t
 // loop's exit after a varying number of words is hard to predict.
 inline void copy_match_overrun(uint8_t* out, uint32_t length, uint32_t distance) {
     const uint8_t* from = out - distance;
-    uint8_t* const end = out + length;
     if (distance >= 16) {
-        std::memcpy(out, from, 16);
-        std::memcpy(out + 16, from + 16, 16);
-        if (length > 32) {
-            out += 32;
-            from += 32;
-            do {
-                std::memcpy(out, from, 16);
-                out += 16;
-                from += 16;
-            } while (out < end);
-        }
+        copy_words<16>(out, from, length);
     } else if (distance >= 8) {
-        std::memcpy(out, from, 8);
-        std::memcpy(out + 8, from + 8, 8);
-        std::memcpy(out + 16, from + 16, 8);
-        std::memcpy(out + 24, from + 24, 8);
-        if (length > 32) {
-            out += 32;
-            from += 32;
-            do {
-                std::memcpy(out, from, 8);
-                out += 8;
-                from += 8;
-            } while (out < end);
-        }
+        copy_words<8>(out, from, length);
     } else if (distance == 1) {
         std::memset(out, *from, length);
     } else {
