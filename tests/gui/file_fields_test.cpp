@@ -168,6 +168,15 @@ struct DialogDriver {
         }
     }
 
+    // Clicks `button` of `window` and answers the dialog it opens from a
+    // thread of its own, as a user would; returns once both are done.
+    void answer_click(HWND window, HWND button) {
+        owner = window;
+        std::thread worker([this] { run(); });
+        click(button);
+        worker.join();
+    }
+
     // Answers any message box that the dialog put up over itself.
     static void close_questions_of(HWND dialog) {
         HWND box = nullptr;
@@ -186,10 +195,7 @@ std::string temp_folder() {
 
 TEST_F(FileFields, CancelledOpenDialogLeavesEmptyFieldEmpty) {
     DialogDriver driver;
-    driver.owner = window;
-    std::thread worker([&] { driver.run(); });
-    click(source_browse_button);
-    worker.join();
+    driver.answer_click(window, source_browse_button);
     ASSERT_TRUE(driver.found);
     EXPECT_EQ(driver.initial_name, "");
     EXPECT_EQ(driver.filter_count, 1);
@@ -204,11 +210,8 @@ TEST_F(FileFields, SaveDialogTakesAnExistingFileWithoutQuestion) {
     CloseHandle(file);
 
     DialogDriver driver;
-    driver.owner = window;
     driver.name_to_choose = existing;
-    std::thread worker([&] { driver.run(); });
-    click(target_browse_button);
-    worker.join();
+    driver.answer_click(window, target_browse_button);
     ASSERT_TRUE(driver.found);
     EXPECT_EQ(driver.initial_name, "");
     EXPECT_EQ(lstrcmpiA(ansi_text(target_file_edit).c_str(), existing.c_str()), 0)
@@ -223,11 +226,8 @@ TEST_F(FileFields, OpenDialogStartsOnTheFieldsPath) {
     SetWindowTextA(source_file_edit, chosen.c_str());
 
     DialogDriver driver;
-    driver.owner = window;
     driver.name_to_choose = "";  // cancel: the field keeps its text
-    std::thread worker([&] { driver.run(); });
-    click(source_browse_button);
-    worker.join();
+    driver.answer_click(window, source_browse_button);
     ASSERT_TRUE(driver.found);
     EXPECT_EQ(driver.initial_name, "morva-browse-source.txt");
     EXPECT_EQ(ansi_text(source_file_edit), chosen);
@@ -243,11 +243,8 @@ TEST_F(FileFields, OpenDialogStartsInTheFieldsFolderAndTakesAMissingFile) {
     const std::string missing = folder + "\\not-there-yet.txt";
 
     DialogDriver driver;
-    driver.owner = window;
     driver.name_to_choose = missing;
-    std::thread worker([&] { driver.run(); });
-    click(source_browse_button);
-    worker.join();
+    driver.answer_click(window, source_browse_button);
     RemoveDirectoryA(folder.c_str());
     ASSERT_TRUE(driver.found);
     EXPECT_EQ(lstrcmpiA(driver.start_folder.c_str(), folder.c_str()), 0) << driver.start_folder;
