@@ -11,11 +11,11 @@
 // comparison (a branch that the weights' order makes easy to predict).
 // The 288 literal/length keys are sorted by counting the light weights
 // (four runs of leaves with counters of their own) and sorting the few
-// heavy ones; the 32 distance keys by
-// rank; the literal sort also makes the reduction of the weights that
-// follows a build, undone on the rare build that must start over. Each
-// join records its subtree's height, which gives the longest code; below
-// a total weight of F(19) none can be too long.
+// heavy ones; the 32 distance keys by rank. The literal sort also makes
+// the reduction of the weights that follows a build, undone on the rare
+// build that must start over. Each join records its subtree's height,
+// which gives the longest code; below a total weight of F(19) none can be
+// too long.
 //
 // The schedule: rebuilds after B, 2B, ..., 48B symbols (the 47th ends the
 // early phase, the 48th is the first to halve), then every 48 x B symbols,
